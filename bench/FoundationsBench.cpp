@@ -1,0 +1,2 @@
+// Benchmarks of the astronomical foundations.
+#include <benchmark/benchmark.h>
