@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds STELO and its data, and starts the observatory.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+exec build/stelo/stelo "$@"

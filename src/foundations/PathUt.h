@@ -1,0 +1,44 @@
+// File names and files: the program's "\"-separated path strings mapped onto the real file system, and safe saving.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace stelo {
+
+// The program keeps paths in the form of its option and list files: "\" separators, directories ending
+// with a separator, names in whatever case the files happen to be written in. Every file is opened
+// through NativePath, which turns such a string into a path of this platform.
+
+// "\" becomes the platform separator. When the exact file does not exist, each component is looked up
+// case-insensitively in its parent directory ("ISOCZ019.DAT" finds "isocz019.dat"). Components that
+// match nothing are kept as written, so the result also names a new file to be created.
+std::string NativePath(const std::string &path);
+
+// A native directory in the program's form: with a trailing separator ("" stays ""), so that
+// ProgramPath(dir) + "TABLES\REGIONS.BIN" resolves through NativePath.
+std::string ProgramPath(const std::string &nativeDir);
+
+// Existence tests on NativePath(path): a file that is not a directory, or a directory.
+bool FileExists(const std::string &path);
+bool DirectoryExists(const std::string &path);
+
+// Name parts; "\", "/" and a drive "X:" all end a directory part.
+std::string ExtractFileName(const std::string &path); // "A\B\C.TXT" -> "C.TXT"
+std::string ExtractFileDir(const std::string &path);  // "A\B\C.TXT" -> "A\B\" (separator kept), "C.TXT" -> ""
+std::string ExtractFileExt(const std::string &path);  // "A\B\C.TXT" -> ".TXT", "A.B\C" -> ""
+std::string ChangeFileExt(const std::string &path, const std::string &ext); // ext with its ".", or "" to drop
+bool HasDirectory(const std::string &name);           // true when the name carries any directory part
+
+// Saving never loses data: the bytes go to a temporary file in the target's folder, which is flushed
+// to disk and then renamed over the target. On failure the old file is untouched and no temporary
+// file is left. Returns 0 or an I/O result code for IOErrorText.
+int WriteFileAtomically(const std::string &path, std::string_view bytes);
+
+// The whole file into bytes; returns 0 or an I/O result code (bytes are then empty).
+int ReadFileBytes(const std::string &path, std::string &bytes);
+
+// A byte copy, written atomically (for the ".BAK" copies). ioResult, when given, receives 0 or the code.
+bool CopyFileBytes(const std::string &from, const std::string &to, int *ioResult = nullptr);
+
+} // namespace stelo

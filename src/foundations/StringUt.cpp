@@ -1,0 +1,314 @@
+#include "foundations/StringUt.h"
+
+#include "foundations/PathUt.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace stelo {
+
+std::string IOErrorText(int code) {
+  switch (code) {
+  case 2: return "File Not Found!";
+  case 3: return "Path Not Found!";
+  case 4: return "Too Many Open Files!";
+  case 5: return "File Access Denied!";
+  case 100: return "EOF!";
+  case 101: return "Disk Full!";
+  case 106: return "Invalid Input!";
+  default: return "IOResult = " + std::to_string(code);
+  }
+}
+
+int IOResultFromErrno(int err) {
+  switch (err) {
+  case ENOENT: return 2;
+  case ENOTDIR: return 3;
+  case EMFILE:
+  case ENFILE: return 4;
+  case EACCES:
+  case EPERM:
+  case EROFS: return 5;
+  case ENOSPC: return 101;
+  default: return err;
+  }
+}
+
+namespace {
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text without white space around it.
+std::string trimmed(const std::string &text) {
+  size_t first = 0, last = text.size();
+  while (first < last && isBlank(text[first])) ++first;
+  while (last > first && isBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// Skips digits from i; returns how many there were.
+size_t skipDigits(const std::string &s, size_t &i) {
+  size_t start = i;
+  while (i < s.size() && isDigit(s[i])) ++i;
+  return i - start;
+}
+
+[[noreturn]] void notValid(const std::string &text, const char *what) {
+  throw EConvertError("'" + text + "' is not a valid " + what + " value");
+}
+
+} // namespace
+
+long double StrToFloat(const std::string &text) {
+  std::string s = trimmed(text);
+  // [sign] digits [. digits] [e [sign] digits], with at least one digit in the mantissa.
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = skipDigits(s, i);
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits += skipDigits(s, i);
+  }
+  bool ok = digits > 0;
+  if (ok && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    ok = skipDigits(s, i) > 0;
+  }
+  ok = ok && i == s.size();
+  long double value = 0;
+  if (ok) {
+    const char *begin = s.data() + (s[0] == '+' ? 1 : 0);
+    auto [end, ec] = std::from_chars(begin, s.data() + s.size(), value);
+    ok = ec == std::errc() && end == s.data() + s.size();
+  }
+  if (!ok) notValid(text, "floating point");
+  return value;
+}
+
+int StrToInt(const std::string &text) {
+  std::string s = trimmed(text);
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  bool ok = skipDigits(s, i) > 0 && i == s.size();
+  long long value = 0;
+  if (ok) {
+    const char *begin = s.data() + (s[0] == '+' ? 1 : 0);
+    auto [end, ec] = std::from_chars(begin, s.data() + s.size(), value);
+    ok = ec == std::errc() && end == s.data() + s.size() && value >= std::numeric_limits<int>::min() &&
+         value <= std::numeric_limits<int>::max();
+  }
+  if (!ok) notValid(text, "integer");
+  return static_cast<int>(value);
+}
+
+bool IsFloat(const std::string &text) {
+  try {
+    StrToFloat(text);
+    return true;
+  } catch (const EConvertError &) {
+    return false;
+  }
+}
+
+bool IsInteger(const std::string &text) {
+  try {
+    StrToInt(text);
+    return true;
+  } catch (const EConvertError &) {
+    return false;
+  }
+}
+
+std::string TakeToken(std::string &text, char delim) {
+  size_t pos = text.find(delim);
+  if (pos == std::string::npos) {
+    std::string token;
+    token.swap(text);
+    return token;
+  }
+  std::string token = text.substr(0, pos);
+  text.erase(0, pos + 1);
+  return token;
+}
+
+std::string TakeEnclosed(std::string &text, char skipChar) {
+  size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == skipChar)) ++start;
+  text.erase(0, start);
+  if (text.empty()) return {};
+  char quote = text[0];
+  size_t close = text.find(quote, 1);
+  if (close == std::string::npos) close = text.size();
+  std::string token = text.substr(1, close - 1);
+  text.erase(0, std::min(text.size(), close + 2));
+  return token;
+}
+
+namespace {
+
+// Skips blanks and delimiters, then returns the text up to the next delimiter (not yet removed).
+std::string numberField(std::string &text, char delim, size_t &fieldEnd) {
+  size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == delim)) ++start;
+  text.erase(0, start);
+  fieldEnd = text.find(delim);
+  return text.substr(0, fieldEnd);
+}
+
+void removeField(std::string &text, size_t fieldEnd) {
+  if (fieldEnd == std::string::npos)
+    text.clear();
+  else
+    text.erase(0, fieldEnd + 1);
+}
+
+} // namespace
+
+long double TakeFloat(std::string &text, char delim) {
+  size_t end;
+  long double value = StrToFloat(numberField(text, delim, end));
+  removeField(text, end);
+  return value;
+}
+
+int TakeInt(std::string &text, char delim) {
+  size_t end;
+  int value = StrToInt(numberField(text, delim, end));
+  removeField(text, end);
+  return value;
+}
+
+bool VersionsMatch(const std::string &a, const std::string &b) {
+  auto cut = [](const std::string &v) {
+    size_t dot = v.find('.');
+    return dot == std::string::npos ? v.substr(0, 2) : v.substr(0, dot + 3);
+  };
+  return cut(a) == cut(b);
+}
+
+// ---- FunkyTxtObj ----
+
+bool FunkyTxtObj::Open(const std::string &name, char delimiter, int bufferSize) {
+  Close();
+  fileName_ = name;
+  delimiter_ = delimiter;
+  bufSize_ = bufferSize > 0 ? bufferSize : 1;
+  ioResult_ = 0;
+  fileEnd_ = false;
+  noMoreLines_ = false;
+  file_ = std::fopen(NativePath(name).c_str(), "rb");
+  if (!file_) {
+    ioResult_ = IOResultFromErrno(errno);
+    noMoreLines_ = true;
+    return false;
+  }
+  buffer_.assign(static_cast<size_t>(bufSize_) + 1, '\0');
+  readBlock();
+  if (buffer_[0] == '\0') noMoreLines_ = true;
+  return buffer_[0] != '\0';
+}
+
+// Reads the next block to the start of the buffer; a short block or the end of the file marks the file end.
+void FunkyTxtObj::readBlock() {
+  bufLen_ = std::fread(buffer_.data(), 1, static_cast<size_t>(bufSize_), file_);
+  buffer_[bufLen_] = '\0';
+  pos_ = 0;
+  if (bufLen_ < static_cast<size_t>(bufSize_)) {
+    fileEnd_ = true;
+  } else {
+    int c = std::fgetc(file_); // a full block may have been the last one
+    if (c == EOF)
+      fileEnd_ = true;
+    else
+      std::ungetc(c, file_);
+  }
+}
+
+std::string FunkyTxtObj::ReadLine() {
+  if (!file_ || buffer_.empty()) {
+    noMoreLines_ = true;
+    return {};
+  }
+  const char *buf = buffer_.data();
+  std::string line;
+  const void *hit = std::memchr(buf + pos_, delimiter_, bufLen_ - pos_);
+  if (hit) {
+    size_t at = static_cast<const char *>(hit) - buf;
+    line.assign(buf + pos_, at - pos_);
+    pos_ = at + 1;
+  } else {
+    line.assign(buf + pos_, bufLen_ - pos_);
+    pos_ = bufLen_;
+    if (!fileEnd_) {
+      readBlock();
+      hit = std::memchr(buf, delimiter_, bufLen_);
+      size_t at = hit ? static_cast<const char *>(hit) - buf : bufLen_;
+      line.append(buf, at);
+      pos_ = hit ? at + 1 : bufLen_;
+    }
+  }
+  if (pos_ >= bufLen_) {
+    if (fileEnd_) {
+      noMoreLines_ = true;
+    } else {
+      readBlock();
+      noMoreLines_ = bufLen_ == 0;
+    }
+  }
+  return line;
+}
+
+void FunkyTxtObj::Close() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  bufLen_ = pos_ = 0;
+}
+
+// ---- PlainBrownWrapper ----
+
+void PlainBrownWrapper::Init(const std::string &text, int width) {
+  rest_ = text;
+  length_ = rest_.size();
+  width_ = static_cast<int16_t>(width > 0 ? width : 1);
+  line_.clear();
+  breakPos_ = 0;
+  done_ = false;
+}
+
+std::string PlainBrownWrapper::NextLine() {
+  size_t width = static_cast<size_t>(width_);
+  if (length_ > width) {
+    // breakPos_ counts from 1: the last blank among the first `width` characters.
+    breakPos_ = width;
+    while (breakPos_ > 0 && rest_[breakPos_ - 1] != ' ') --breakPos_;
+    size_t drop; // characters removed from the rest
+    if (breakPos_ == 0) {
+      line_ = rest_.substr(0, width);
+      drop = width;
+    } else {
+      line_ = rest_.substr(0, breakPos_ - 1);
+      drop = breakPos_;
+    }
+    if (breakPos_ == width || breakPos_ == 0)
+      while (drop < length_ && rest_[drop] == ' ') ++drop;
+    rest_.erase(0, drop);
+    length_ = rest_.size();
+  } else {
+    line_ = rest_;
+    rest_.clear();
+    length_ = 0;
+    done_ = true;
+  }
+  return line_;
+}
+
+} // namespace stelo
