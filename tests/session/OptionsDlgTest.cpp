@@ -1,0 +1,316 @@
+// The options dialogs driven as a user would (offscreen): entries, buttons and what the prompter showed.
+#include "session/OptionsDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "foundations/MathStd.h"
+#include "foundations/Platform.h"
+#include "session/FileOptsDlg.h"
+#include "session/ScopeDataDlg.h"
+#include "session/StationDlg.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+namespace {
+
+class OptionsDlgFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform.MediaRoots = {"/media/cdrom/"};
+    auto &o = store.Opts();
+    o.ExpectedVersion = "1.500";
+    o.OptsFileName = "OBZ_OPTS.INI";
+    o.PgmDir = "\\stelo\\";
+    o.DataDir = "\\work\\";
+    store.SetDefaults();
+    o.HorzLimit = 10 * DegToRad;
+  }
+
+  template <class W> static W *child(QWidget &dlg, const char *name) {
+    W *w = dlg.findChild<W *>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static void retype(QLineEdit *edit, const QString &text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  // Near the left edge: a check box or radio button stretched by its layout reacts only on its text.
+  static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+  FakePlatform platform;
+  ScriptedPrompter storePrompter;
+  ScriptedPrompter prompter;
+  OptsObj store{storePrompter, platform};
+};
+
+TEST_F(OptionsDlgFixture, BadNumberKeepsTheDialogOpen) {
+  TOptionsDlg dlg(store, prompter);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Optical Simulation Options");
+  EXPECT_EQ(dlg.pages()->currentIndex(), 0);
+
+  retype(child<QLineEdit>(dlg, "SlwTmr"), "6.5");
+  dlg.pages()->setCurrentIndex(3);
+  retype(child<QLineEdit>(dlg, "CCDCam.BaseExp"), "ten");
+  click(dlg.button("OK"));
+
+  ASSERT_EQ(prompter.shown().size(), 1u);
+  EXPECT_EQ(prompter.last().caption, "Non-Numeric Value!");
+  EXPECT_EQ(prompter.last().text, "Numeric Conversion Error!\r\n\r\nVerify Values of Numeric Parameters.");
+  EXPECT_EQ(prompter.last().icon, Icon::Stop);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_FLOAT_EQ(store.Opts().SlwTmr, 6.5f); // entered before the bad one: kept
+  EXPECT_EQ(dlg.pages()->tabText(dlg.pages()->currentIndex()), "&CCD Camera");
+
+  // Corrected, OK closes the dialog.
+  retype(child<QLineEdit>(dlg, "CCDCam.BaseExp"), "20");
+  click(dlg.button("OK"));
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(store.Opts().CCDCam.BaseExp, 20);
+}
+
+TEST_F(OptionsDlgFixture, ResetThenCancelLeavesTheOptionsAsBefore) {
+  store.Opts().SlwTmr = 9;
+  store.Opts().Sound = false;
+  store.Opts().CCDCam.ADBits = 12;
+  const OptsRec before = store.Opts();
+  TOptionsDlg dlg(store, prompter);
+  int radioResets = 0;
+  dlg.setRadioDefaults([&] { ++radioResets; });
+  dlg.show();
+  EXPECT_EQ(child<QLineEdit>(dlg, "SlwTmr")->text(), "9.0");
+  EXPECT_FALSE(child<QCheckBox>(dlg, "Sound")->isChecked());
+
+  click(dlg.button("Reset")); // the scripted prompter answers Yes
+  EXPECT_EQ(prompter.last().caption, "Are You Sure?");
+  EXPECT_EQ(radioResets, 1);
+  EXPECT_EQ(child<QLineEdit>(dlg, "SlwTmr")->text(), "5.0");
+  EXPECT_TRUE(child<QCheckBox>(dlg, "Sound")->isChecked());
+  EXPECT_EQ(child<QLineEdit>(dlg, "CCDCam.ADBits")->text(), "16");
+
+  click(dlg.button("Cancel"));
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(store.Opts() == before);
+}
+
+TEST_F(OptionsDlgFixture, PasswordReentry) {
+  struct Case {
+    const char *reentry;
+    const char *caption;
+    const char *stored;
+  } cases[] = {{"Other", "Password Not Changed!", "TAVO"}, {"NewPw", "Password Confirmed", "NewPw"}};
+  for (const auto &c : cases) {
+    ScriptedPrompter p;
+    TOptionsDlg dlg(store, p);
+    dlg.show();
+    QLineEdit *pw = child<QLineEdit>(dlg, "Password");
+    EXPECT_EQ(pw->text(), "TAVO");
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(pw->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pw), '#');
+    retype(pw, "NewPw");
+
+    bool sawConfirm = false;
+    QTimer::singleShot(0, [&] {
+      auto *confirm = qobject_cast<TPasswordDlg1 *>(QApplication::activeModalWidget());
+      ASSERT_NE(confirm, nullptr);
+      sawConfirm = true;
+      EXPECT_EQ(confirm->windowTitle(), "Confirm Password Change");
+      QTest::keyClicks(confirm->passwordEdit(), c.reentry);
+      click(confirm->findChild<QPushButton *>("OK"));
+    });
+    click(dlg.button("OK"));
+    EXPECT_TRUE(sawConfirm);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.last().caption, c.caption);
+    EXPECT_EQ(UnscramblePW(store.Opts().PWCode, store.Opts().PWLen), c.stored);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  }
+}
+
+TEST_F(OptionsDlgFixture, ControlInterplay) {
+  store.Opts().LimitSlew = true;
+  TOptionsDlg dlg(store, prompter);
+  dlg.show();
+  auto *limit = child<QCheckBox>(dlg, "LimitSlew");
+  auto *edit = child<QCheckBox>(dlg, "EditMode");
+  EXPECT_TRUE(limit->isChecked());
+  click(edit);
+  EXPECT_FALSE(limit->isChecked());
+  EXPECT_FALSE(limit->isEnabled());
+  click(edit);
+  EXPECT_TRUE(limit->isEnabled());
+
+  // The IR page follows "Infrared Camera".
+  QTabWidget *tabs = dlg.pages();
+  const int ir = 4;
+  ASSERT_EQ(tabs->tabText(ir), "&IR Camera");
+  EXPECT_TRUE(tabs->isTabVisible(ir));
+  click(child<QCheckBox>(dlg, "IRCamera"));
+  EXPECT_FALSE(tabs->isTabVisible(ir));
+
+  // Liquid nitrogen cooling disables the CCD dark noise; the stored IR cooling is locked.
+  tabs->setCurrentIndex(3);
+  auto *dark = child<QLineEdit>(dlg, "CCDCam.DrkNoise");
+  EXPECT_TRUE(dark->isEnabled());
+  click(child<QRadioButton>(dlg, "CCDCam.LN2Cooled"));
+  EXPECT_FALSE(dark->isEnabled());
+  click(child<QRadioButton>(dlg, "CCDCam.Thermo"));
+  EXPECT_TRUE(dark->isEnabled());
+  EXPECT_FALSE(child<QRadioButton>(dlg, "IRCam.LN2Cooled")->isEnabled());
+  EXPECT_TRUE(child<QRadioButton>(dlg, "IRCam.LN2Cooled")->isChecked());
+
+  // The A/D depth arrows step along the ladder.
+  auto *ccdBits = child<QAbstractSpinBox>(dlg, "CCDCam.ADBitsBox");
+  ccdBits->stepUp();
+  EXPECT_EQ(child<QLineEdit>(dlg, "CCDCam.ADBits")->text(), "16");
+  ccdBits->stepDown();
+  EXPECT_EQ(child<QLineEdit>(dlg, "CCDCam.ADBits")->text(), "14");
+  child<QAbstractSpinBox>(dlg, "IRCam.ADBitsBox")->stepDown();
+  EXPECT_EQ(child<QLineEdit>(dlg, "IRCam.ADBits")->text(), "16");
+  retype(child<QLineEdit>(dlg, "CCDCam.ADBits"), "10");
+  ccdBits->stepUp();
+  EXPECT_EQ(child<QLineEdit>(dlg, "CCDCam.ADBits")->text(), "10");
+
+  click(dlg.button("OK"));
+  EXPECT_TRUE(prompter.empty());
+  EXPECT_FALSE(store.Opts().IRCamera);
+  EXPECT_EQ(store.Opts().CCDCam.ADBits, 10);
+  EXPECT_FALSE(store.Opts().LimitSlew); // unchecked by "Edit Mode", not rechecked when it went off
+  EXPECT_FALSE(dlg.button("Radio")->isEnabled());
+}
+
+TEST_F(OptionsDlgFixture, AdministratorNeedsConfirmation) {
+  TOptionsDlg dlg(store, prompter);
+  dlg.show();
+  auto *admin = child<QCheckBox>(dlg, "Admin");
+  prompter.answer(Answer::No);
+  click(admin);
+  EXPECT_EQ(prompter.last().caption, "Multi-User Environment?");
+  EXPECT_FALSE(admin->isChecked());
+  prompter.answer(Answer::Yes);
+  click(admin);
+  EXPECT_TRUE(admin->isChecked());
+  size_t asked = prompter.shown().size();
+  click(admin); // unchecking asks nothing
+  EXPECT_EQ(prompter.shown().size(), asked);
+}
+
+TEST_F(OptionsDlgFixture, RadioButtonRunsItsDialog) {
+  TOptionsDlg dlg(store, prompter);
+  int runs = 0;
+  dlg.setRadioDialog([&] { return ++runs == 2; });
+  dlg.show();
+  ASSERT_TRUE(dlg.button("Radio")->isEnabled());
+  click(dlg.button("Radio"));
+  EXPECT_FALSE(dlg.radioChanged());
+  click(dlg.button("Radio"));
+  EXPECT_TRUE(dlg.radioChanged());
+}
+
+TEST_F(OptionsDlgFixture, DialogsWithoutAStore) {
+  EXPECT_EQ(TOptionsDlg::Create(nullptr, prompter), nullptr);
+  EXPECT_EQ(TFileOptsDlg::Create(nullptr, prompter), nullptr);
+  EXPECT_EQ(TScopeDataDlg::Create(nullptr, prompter), nullptr);
+  ASSERT_EQ(prompter.shown().size(), 3u);
+  for (const auto &s : prompter.shown()) {
+    EXPECT_EQ(s.caption, "Cannot Modify Options!");
+    EXPECT_EQ(s.text, "No Options Assigned!");
+  }
+  EXPECT_NE(TOptionsDlg::Create(&store, prompter), nullptr);
+}
+
+TEST_F(OptionsDlgFixture, FileNamesDialog) {
+  TFileOptsDlg dlg(store, prompter);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "File Name Options");
+  EXPECT_FALSE(dlg.entry("PSCPath")->isEnabled());
+
+  dlg.pages()->setCurrentIndex(4);
+  prompter.answerPath("/cat/cgsc");
+  QTest::mouseDClick(dlg.entry("CGSCPath"), Qt::LeftButton);
+  EXPECT_EQ(prompter.last().kind, "directory");
+  EXPECT_EQ(dlg.entry("CGSCPath")->text(), "\\cat\\cgsc\\");
+
+  retype(dlg.entry("OrbFlNm"), "c:\\data\\objx_ast.cmo");
+  dlg.pages()->setCurrentIndex(3);
+  retype(dlg.entry("SpExt"), "SPECT");
+  click(dlg.findChild<QPushButton *>("OK"));
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(store.Opts().CGSCPath, "\\cat\\cgsc\\");
+  EXPECT_EQ(store.Opts().OrbFlKind, 0);
+  EXPECT_EQ(store.Opts().SpExt, ".SPE");
+}
+
+TEST_F(OptionsDlgFixture, TelescopeDialog) {
+  TScopeDataDlg dlg(store, prompter);
+  SiteRec shownSite;
+  dlg.SiteDialog = [&](SiteRec &site) {
+    shownSite = site;
+    site.Name = "Elsewhere";
+    return true;
+  };
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Telescope Parameters");
+  EXPECT_EQ(dlg.entry("0.Avail"), nullptr);
+  EXPECT_EQ(dlg.pages()->tabText(1), "1.0m (40\")");
+
+  dlg.pages()->setCurrentIndex(2);
+  const SiteRec siteBefore = store.Opts().Scopes[2].Site;
+  click(dlg.findChild<QPushButton *>("Site2"));
+  EXPECT_EQ(shownSite, siteBefore);
+  EXPECT_EQ(store.Opts().Scopes[2].Site.Name, "Elsewhere");
+
+  retype(dlg.entry("2.MinAlloc"), "6.5");
+  click(dlg.findChild<QPushButton *>("OK"));
+  EXPECT_EQ(prompter.last().caption, "Non-Numeric Value!");
+  EXPECT_TRUE(dlg.isVisible());
+  retype(dlg.entry("2.MinAlloc"), "6");
+  click(dlg.findChild<QPushButton *>("OK"));
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(store.Opts().Scopes[2].MinAlloc, 6);
+}
+
+TEST_F(OptionsDlgFixture, SiteLongitudeBeyond180IsRefused) {
+  SiteRec site = store.Opts().Scopes[1].Site;
+  const SiteRec original = site;
+  TStationDlg dlg(site, prompter);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), "Site Parameters");
+  EXPECT_TRUE(dlg.choice("West")->isChecked());
+  EXPECT_TRUE(dlg.choice("North")->isChecked());
+  retype(dlg.entry("LongDeg"), "180");
+  retype(dlg.entry("LongMin"), "0");
+  retype(dlg.entry("LongSec"), "1");
+  click(dlg.findChild<QPushButton *>("OK"));
+  ASSERT_EQ(prompter.shown().size(), 1u);
+  EXPECT_EQ(prompter.last().caption, "Input Error!");
+  EXPECT_EQ(prompter.last().text, "Longitude is Invalid!");
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(site, original);
+
+  retype(dlg.entry("LongSec"), "0");
+  click(dlg.choice("East"));
+  click(dlg.findChild<QPushButton *>("OK"));
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_NEAR(static_cast<double>(site.Long), M_PI, 1e-15);
+}
+
+} // namespace
+} // namespace stelo
