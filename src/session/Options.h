@@ -152,4 +152,12 @@ std::string UnscramblePW(const std::array<uint32_t, 4> &code, uint8_t len);
 std::string FindCDROMRoot(Platform &platform, Prompter &prompter);
 bool IsWriteProtected(const std::string &dir);
 
+// The kind of an asteroid orbit file from its name: 0 "OBJX_AST", 1 "OBJX_MPC", else 2 (case-insensitive).
+uint8_t OrbitFileKind(const std::string &orbitFileName);
+// The persistent fields of a record as the exact bytes of the options file (kOptsFileSize bytes).
+std::string OptsFileBytes(const OptsRec &rec);
+// Loads the persistent fields from the bytes of an options file into rec; throws EInOutError on a
+// short file or when bytes are left after the last field ("EOF Not Reached!").
+void ReadOptsFields(const std::string &bytes, OptsRec &rec);
+
 } // namespace stelo
