@@ -1,0 +1,251 @@
+// Student login, instructor access at login, the per-user directory and the activity log.
+#include "session/Login.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "foundations/PathUt.h"
+#include "foundations/StringUt.h"
+#include "session/Options.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+
+namespace {
+
+const char *const kCRLF = "\r\n";
+const char *const kStars = "**********";
+
+bool EqualIgnoringCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
+    if (lower(x) != lower(y)) return false;
+  }
+  return true;
+}
+
+std::string Line(const std::string &text) { return text + kCRLF; }
+
+} // namespace
+
+std::string CutChars(const std::string &text, size_t count) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (chars == count) return text.substr(0, i);
+      ++chars;
+    }
+  }
+  return text;
+}
+
+std::string DeriveStudentID(const std::string &name1) {
+  const size_t blank = name1.rfind(' ');
+  if (blank == std::string::npos) return CutChars(name1, kStudentIDLen);
+  return CutChars(CutChars(name1, 1) + name1.substr(blank + 1), kStudentIDLen);
+}
+
+void SetDemonstrationIdentity(LoginRec &rec) {
+  rec = LoginRec{};
+  rec.Name1 = kDemoName;
+  rec.StudentID = kDemoID;
+}
+
+void SetEmptyLoginIdentity(LoginRec &rec) {
+  rec.Name1 = kNoLoginName;
+  rec.StudentID = kNoLoginID;
+}
+
+bool IsSupervisorName(const std::string &name1) { return EqualIgnoringCase(name1, kSupervisorName); }
+
+// ---- login dialog ----
+
+LoginEntries OpenLogin(LoginRec &rec, const OptsRec &opts) {
+  rec.Name1.clear();
+  rec.Name2.clear();
+  rec.Name3.clear();
+  rec.Name4.clear();
+  LoginEntries shown;
+  shown.TableNo = CutChars(opts.TblNum, kTableNoLen);
+  return shown;
+}
+
+bool ConfirmLogin(LoginRec &rec, const LoginEntries &entries, Prompter &prompter) {
+  rec.Name1 = CutChars(entries.Names[0], kLoginNameLen);
+  rec.Name2 = CutChars(entries.Names[1], kLoginNameLen);
+  rec.Name3 = CutChars(entries.Names[2], kLoginNameLen);
+  rec.Name4 = CutChars(entries.Names[3], kLoginNameLen);
+  rec.TableNo = CutChars(entries.TableNo, kTableNoLen);
+
+  if (!rec.Name1.empty()) {
+    if (prompter.ask("Login Completed?", "Have You Finished Logging In?", Icon::Question, Buttons::YesNo) !=
+        Answer::Yes)
+      return false;
+    rec.StudentID = DeriveStudentID(rec.Name1);
+    return true;
+  }
+  if (prompter.ask("No Entry!", "You Didn't Enter Anything!", Icon::Warning, Buttons::OkCancel) != Answer::Ok)
+    return false;
+  SetEmptyLoginIdentity(rec);
+  return true;
+}
+
+// ---- instructor access ----
+
+bool SupervisorPasswordAccepted(const OptsRec &opts, Prompter &prompter) {
+  const std::string password = UnscramblePW(opts.PWCode, opts.PWLen);
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const std::optional<std::string> typed = prompter.askText("Password Required", "Enter password:", "", true);
+    if (!typed) return false;
+    if (*typed == password) return true;
+  }
+  prompter.ask("Options Access Denied!", "Too Many Invalid Passwords!", Icon::Stop, Buttons::Ok);
+  return false;
+}
+
+LoginOutcome OptionsAccessAtLogin(const LoginRec &rec, const OptsRec &opts, Prompter &prompter,
+                                  const std::function<bool()> &openOptions) {
+  LoginOutcome outcome;
+  outcome.supervisor = IsSupervisorName(rec.Name1);
+  if (!outcome.supervisor) return outcome;
+  outcome.passwordAccepted = SupervisorPasswordAccepted(opts, prompter);
+  if (!outcome.passwordAccepted) return outcome;
+  outcome.optionsOk = openOptions ? openOptions() : false;
+  if (outcome.optionsOk && !opts.EditMode)
+    outcome.retainOptionsAccess =
+        prompter.ask("Retain Options Access?",
+                     "Do you want to retain access to the Options dialog\r\n"
+                     "(via \"File\"->\"Preferences\" from the Main Menu) for\r\n"
+                     "the remainder of this session?",
+                     Icon::Question, Buttons::YesNo) == Answer::Yes;
+  return outcome;
+}
+
+// ---- post-login setup ----
+
+std::string UserDirFor(const std::string &dataDir, const std::string &studentID) {
+  return dataDir + "Users\\" + studentID + "\\";
+}
+
+bool MakeUserDir(OptsRec &opts, const LoginRec &rec, Prompter &prompter) {
+  if (opts.UserDir.empty()) opts.UserDir = UserDirFor(opts.DataDir, rec.StudentID);
+  if (DirectoryExists(opts.UserDir)) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(NativePath(opts.UserDir)), ec);
+  if (DirectoryExists(opts.UserDir)) return true;
+  prompter.ask("Write-Enabled Storage Required",
+               "Unable to create directory \"" + opts.UserDir + "\"\r\n\r\nApplication will terminate!", Icon::Stop,
+               Buttons::Ok);
+  return false;
+}
+
+std::string LogPathFor(const OptsRec &opts) {
+  if (opts.LogFl.empty()) return {};
+  return HasDirectory(opts.LogFl) ? opts.LogFl : opts.DataDir + opts.LogFl;
+}
+
+// ---- activity log ----
+
+void LogFileObj::LogInit(const std::string &component, const std::string &path, const LoginRec *login,
+                         const OptsRec *opts) {
+  ComponentName = component;
+  LogPath = path;
+  LoginRef = login;
+  OptsRef = opts;
+  LogClock.zoneOffset = 0;
+  LogClock.SetNow();
+  StartJD = LogClock.JulianDate();
+  startClock_ = LogClock;
+  LoginWritten = false;
+  LogoutWritten = false;
+  LastIOResult = 0;
+}
+
+std::string LogFileObj::DateText(const DateTimeObj &clock) { return clock.NumericDateText(); }
+
+std::string LogFileObj::TimeText(const DateTimeObj &clock) { return TimeOfDayText(clock.localTime, 2, ":", ":", ""); }
+
+std::string LogFileObj::ElapsedText(Extended days) {
+  TimeOfDayRec rec;
+  // SplitDayFraction adds the 0.1 ms that keeps whole seconds from printing as 59.99.
+  const int32_t whole = SplitDayFraction(days, rec);
+  std::string text = whole != 0 ? std::to_string(whole) + "Days, " : std::string();
+  return text + TimeOfDayText(rec, 2, ":", ":", "");
+}
+
+bool LogFileObj::Enabled() const {
+  return OptsRef != nullptr && OptsRef->WriteLog && LoginRef != nullptr && !LogPath.empty();
+}
+
+std::string LogFileObj::NameLines(bool allNames) const {
+  const LoginRec &r = *LoginRef;
+  std::string lines = Line("Name1: " + r.Name1);
+  if (allNames) {
+    if (!r.Name2.empty()) lines += Line("Name2: " + r.Name2);
+    if (!r.Name3.empty()) lines += Line("Name3: " + r.Name3);
+    if (!r.Name4.empty()) lines += Line("Name4: " + r.Name4);
+  }
+  if (!r.TableNo.empty()) lines += Line("Table: " + r.TableNo);
+  return lines;
+}
+
+bool LogFileObj::Append(const std::string &entry) {
+  // "a" opens for appending and creates the file when it is missing.
+  std::FILE *f = std::fopen(NativePath(LogPath).c_str(), "ab");
+  if (f == nullptr) {
+    LastIOResult = IOResultFromErrno(errno);
+    return false;
+  }
+  LastIOResult = 0;
+  const bool written = std::fwrite(entry.data(), 1, entry.size(), f) == entry.size();
+  return std::fclose(f) == 0 && written;
+}
+
+void LogFileObj::WriteLogin() {
+  if (!Enabled()) return;
+  std::string entry = Line("Login: " + ComponentName);
+  entry += Line("Date: " + DateText(startClock_));
+  entry += Line("Time: " + TimeText(startClock_));
+  entry += NameLines(true);
+  entry += Line("EndLogin: " + ComponentName);
+  entry += Line(kStars);
+  if (Append(entry)) LoginWritten = true;
+}
+
+void LogFileObj::WriteLogout() {
+  if (!Enabled()) return;
+  LogClock.SetNow();
+  std::string entry = Line("Logout: " + ComponentName);
+  entry += Line("Date: " + DateText(LogClock));
+  entry += Line("Time: " + TimeText(LogClock));
+  entry += NameLines(true);
+  entry += Line("Elapsed Time: " + ElapsedText(LogClock.JulianDate() - StartJD));
+  entry += Line("EndLogout: " + ComponentName);
+  entry += Line(kStars);
+  entry += Line(kStars);
+  if (Append(entry)) LogoutWritten = true;
+}
+
+void LogFileObj::WriteComponent(const std::string &component) {
+  if (!Enabled()) return;
+  LogClock.SetNow();
+  std::string entry = Line("Component: " + component);
+  entry += Line("Date: " + DateText(LogClock));
+  entry += Line("Time: " + TimeText(LogClock));
+  entry += NameLines(false);
+  entry += Line("Elapsed Time: " + ElapsedText(LogClock.JulianDate() - StartJD));
+  entry += Line(kStars);
+  Append(entry);
+}
+
+void StartLog(LogFileObj &log, const LoginRec &rec, const OptsRec &opts) {
+  log.LogInit(kLogComponent, LogPathFor(opts), &rec, &opts);
+  log.WriteLogin();
+}
+
+} // namespace stelo
