@@ -1,0 +1,178 @@
+// The star catalogue builder: reads the real catalogues, derives what they lack and writes the program's star files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundations/Random.h"
+#include "instruments/Spectrum.h"
+
+namespace stelo::databuild {
+
+// Where a catalogue star came from (kept for the manifest's counts).
+enum class StarOrigin : uint8_t { Hipparcos, Tycho, ClusterMember, ClusterModel, FieldModel };
+inline constexpr int kOriginCount = 5;
+
+// One star on its way into a zone file. Colours are x 1000 with 30000 = unknown, as in the zone records.
+struct BuildStar {
+  double ra = 0;  // hours, J2000.0, 0 <= ra < 24
+  double dec = 0; // degrees
+  float v = 30;
+  int16_t bv = 30000;
+  int16_t ub = 30000;
+  int32_t code = 0;     // SpectralTypeCode
+  int16_t distance = 0; // parsecs, 0 unknown
+  uint8_t flags = 0;    // assigned-value bits of the zone record
+  StarOrigin origin = StarOrigin::Hipparcos;
+  bool clusterStar = false; // a cluster member, or the catalogue star that stands for one
+};
+
+// What to build.
+struct BuildConfig {
+  std::filesystem::path sources;   // data/sources
+  std::filesystem::path programDir; // the program's directory: CGSC\ and FGSC\ go below it
+  bool fullSky = true;
+  int threads = 2;
+  double instrumentLimit = 15.0; // the field-star model fills the instrument catalogue to this V
+  double finderLimit = 12.0;     // the finder catalogue holds stars down to this V
+};
+
+// A small sky disc in which the quick build keeps every star.
+struct SkyDisc {
+  const char *name;
+  double raDeg, decDeg, radiusDeg;
+};
+// The quick build's full-depth regions: around the Pleiades, the galactic centre and the north galactic pole.
+inline constexpr std::array<SkyDisc, 3> kQuickRegions{{
+    {"Pleiades", 56.75, 24.12, 3.0},
+    {"Galactic centre", 266.405, -28.936, 2.0},
+    {"North galactic pole", 192.859, 27.128, 2.0},
+}};
+// In the quick build, real stars down to this V are kept over the whole sky.
+inline constexpr double kQuickBrightLimit = 8.0;
+
+bool InQuickRegion(double raHours, double decDeg);
+
+// ---------------------------------------------------------------------------------------------
+// Reading sources
+
+// Reads a plain or gzip-compressed text file line by line (zlib reads both).
+class GzLines {
+public:
+  explicit GzLines(const std::filesystem::path &path);
+  ~GzLines();
+  GzLines(const GzLines &) = delete;
+  GzLines &operator=(const GzLines &) = delete;
+  // The next line without its line end; false at the end of the file.
+  bool next(std::string &line);
+
+private:
+  void *file_ = nullptr;
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// Splits one CSV line (",", double-quoted fields with "" for a quote).
+void SplitCsv(const std::string &line, std::vector<std::string> &fields);
+// The column of a header row, or -1.
+int ColumnOf(const std::vector<std::string> &header, const std::string &name);
+// A number of a field; false for an empty or unreadable field.
+bool ParseNumber(const std::string &field, double &value);
+
+// ---------------------------------------------------------------------------------------------
+// Photometric relations (see Photometry.cpp for the sources)
+
+// Gaia DR2: G - V as a function of BP - RP, and of B - V (Evans et al. 2018, A&A 616, A4, Table A2).
+double GaiaGMinusVFromBpRp(double bpRp);
+double GaiaGMinusVFromBV(double bv);
+// Mean dwarf B - V of a dereddened BP - RP (Pecaut & Mamajek 2013 sequence, calibrations source).
+class DwarfSequence {
+public:
+  bool Load(const std::filesystem::path &eemFile);
+  double BVFromBpRp(double bpRp0) const;
+  size_t size() const { return rows_.size(); }
+
+private:
+  struct Row {
+    double bpRp, bv, mv;
+  };
+  std::vector<Row> rows_;
+};
+// E(BP - RP) / E(B - V) (Casagrande & VandenBerg 2018) and the ratios used with E(B - V).
+inline constexpr double kEBpRpPerEBV = 1.339;
+inline constexpr double kAVPerEBV = 3.1;
+inline constexpr double kEUBPerEBV = 0.72;
+// Tycho VT to Johnson V: V = VT - 0.090 (BT - VT), with BT - VT = (B - V) / 0.850.
+double VFromVT(double vt, double bv);
+// The main-sequence type whose intrinsic B - V is nearest to bv0 (luminosity class V or III).
+SpectralTypeCode TypeFromColour(double bv0, bool giant);
+
+// ---------------------------------------------------------------------------------------------
+// Padova isochrones
+
+struct IsochronePoint {
+  double mass, mv, bv, ub, logG;
+};
+// One age of one metallicity file, points in order of initial mass.
+struct Isochrone {
+  double logAge = 0, z = 0;
+  std::vector<IsochronePoint> points;
+};
+// Reads the age nearest to logAge from a Padova file.
+bool ReadIsochrone(const std::filesystem::path &file, double logAge, Isochrone &out);
+// The Padova file for a metallicity [Fe/H] among the scaled-solar sets.
+std::string IsochroneFileForFeH(double feh, double logAge);
+
+// ---------------------------------------------------------------------------------------------
+// Steps of the build
+
+// Reads the Hipparcos/Gaia list (positions at J2000), completing types and colours.
+std::vector<BuildStar> ReadHipparcos(const BuildConfig &cfg);
+// Reads the Tycho-2 subset, converting VT to V; stars matching a Hipparcos star are dropped.
+std::vector<BuildStar> ReadTycho(const BuildConfig &cfg, const std::vector<BuildStar> &hip, size_t &dropped);
+
+struct ClusterReport {
+  std::string name;
+  int members = 0, withColours = 0, modelled = 0, matchedHip = 0, replacedTycho = 0;
+  double distance = 0, ebv = 0, logAge = 0;
+  std::string isochrone;
+};
+// Adds the Gaia DR2 cluster members (and modelled members below their limits) to the list; Hipparcos
+// stars stay, Tycho stars that are the same star are replaced.
+void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vector<ClusterReport> &report);
+
+// Star counts: the all-sky mean number of stars per square degree brighter than V.
+double MeanCountBrighterThan(double v);
+
+struct FieldModelReport {
+  size_t cells = 0;
+  size_t modelled = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+// The regions table: record n gives loRA, hiRA, loDec, hiDec of region n (record 0: zeros).
+std::vector<std::array<double, 4>> BuildRegions();
+// The zone (1..24) of a declination.
+int ZoneOfDec(double dec);
+// Base-36 star number, zero padded to 5 characters ("00000", "0000Z", "00010", ...).
+std::string StarNumberText(int64_t n);
+
+struct ZoneCounts {
+  std::array<int64_t, 24> instrument{};
+  std::array<int64_t, 24> finder{};
+  std::array<int64_t, kOriginCount> byOrigin{};
+  int64_t bytes = 0;
+};
+
+// Splits the real stars by zone, fills the field-star deficit per cell and writes every zone file,
+// the regions table and the manifest.
+ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, FieldModelReport &fieldReport,
+                          const std::vector<std::string> &manifestNotes);
+
+} // namespace stelo::databuild

@@ -1,0 +1,105 @@
+// The star catalogue builder's command line: stelo_databuild --sources DIR --program-dir DIR [--quick] [--threads N].
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "DataBuild.h"
+
+using namespace stelo::databuild;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Usage() {
+  std::cerr << "usage: stelo_databuild --sources DIR --program-dir DIR [--quick] [--threads N] [--stamp FILE]\n";
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  BuildConfig cfg;
+  std::filesystem::path stamp;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--sources") cfg.sources = value();
+    else if (a == "--program-dir") cfg.programDir = value();
+    else if (a == "--quick") cfg.fullSky = false;
+    else if (a == "--full") cfg.fullSky = true;
+    else if (a == "--threads") cfg.threads = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--stamp") stamp = value();
+    else return Usage();
+  }
+  if (cfg.sources.empty() || cfg.programDir.empty()) return Usage();
+
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    auto t = start;
+    auto step = [&](const char *what) {
+      std::printf("  %-44s %7.2f s\n", what, Seconds(t));
+      std::fflush(stdout);
+      t = std::chrono::steady_clock::now();
+    };
+    std::printf("Building the %s star catalogue into %s\n", cfg.fullSky ? "full-sky" : "quick",
+                cfg.programDir.string().c_str());
+
+    std::vector<BuildStar> stars = ReadHipparcos(cfg);
+    const size_t nHip = stars.size();
+    step("Hipparcos/Gaia stars read");
+    size_t tychoDropped = 0;
+    std::vector<BuildStar> tycho = ReadTycho(cfg, stars, tychoDropped);
+    const size_t nTycho = tycho.size();
+    stars.insert(stars.end(), tycho.begin(), tycho.end());
+    tycho.clear();
+    tycho.shrink_to_fit();
+    step("Tycho-2 stars read and matched");
+    std::vector<ClusterReport> clusters;
+    AddClusters(cfg, stars, clusters);
+    step("Cluster members added");
+
+    std::vector<std::string> notes;
+    notes.push_back(std::string("Build: ") + (cfg.fullSky ? "full sky" : "quick (bright stars, clusters, full depth in three regions)"));
+    notes.push_back("Hipparcos/Gaia stars read: " + std::to_string(nHip));
+    notes.push_back("Tycho-2 stars kept: " + std::to_string(nTycho) + " (same star as a Hipparcos entry: " +
+                    std::to_string(tychoDropped) + ")");
+    for (const auto &c : clusters) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    "Cluster %s: %d members (%d with BP/RP), %d modelled, %d Hipparcos stars kept, %d Tycho stars "
+                    "replaced; d = %.0f pc, E(B-V) = %.3f, log age = %.2f, %s",
+                    c.name.c_str(), c.members, c.withColours, c.modelled, c.matchedHip, c.replacedTycho, c.distance,
+                    c.ebv, c.logAge, c.isochrone.c_str());
+      notes.push_back(buf);
+    }
+    FieldModelReport field;
+    ZoneCounts counts = WriteCatalogue(cfg, stars, field, notes);
+    step("Field stars modelled, zone files written");
+
+    int64_t totalI = 0, totalF = 0;
+    for (int k = 0; k < 24; ++k) {
+      totalI += counts.instrument[k];
+      totalF += counts.finder[k];
+    }
+    std::printf("Instrument catalogue: %lld stars; finder catalogue: %lld stars; %lld bytes; %zu model stars in %zu cells\n",
+                static_cast<long long>(totalI), static_cast<long long>(totalF), static_cast<long long>(counts.bytes),
+                field.modelled, field.cells);
+    std::printf("Total %.1f s\n", Seconds(start));
+    if (!stamp.empty()) {
+      std::FILE *f = std::fopen(stamp.string().c_str(), "w");
+      if (f) {
+        std::fprintf(f, "%lld %lld\n", static_cast<long long>(totalI), static_cast<long long>(totalF));
+        std::fclose(f);
+      }
+    }
+  } catch (const std::exception &e) {
+    std::cerr << "stelo_databuild: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
