@@ -1,9 +1,17 @@
 // The observatory building: start-up, options access and saving, quitting.
 #include "session/KEPO_Obs.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/Random.h"
+#include "foundations/StringUt.h"
+#include "session/Launcher.h"
 #include "ui/Prompter.h"
+#include "ui/Sound.h"
 
 namespace stelo {
 
@@ -21,9 +29,130 @@ std::string ExerciseTitle(int exercise) {
   }
 }
 
+std::string ExerciseMenuCaption(int exercise) {
+  if (exercise == ExerciseAllInstruments) return "&Virtual Observatory (All Instruments)";
+  return "&" + std::to_string(exercise) + " " + ExerciseTitle(exercise);
+}
+
+const std::vector<std::string> kDomeEndSounds = {"chaclunk.wav", "clunkit.wav", "crashbrn.wav", "rolling.wav",
+                                                 "crinkle.wav",  "drag.wav",    "mailbox.wav",  "whaading.wav"};
+
+namespace {
+
+// Menu captions used by the rules below.
+constexpr const char *kDateTimeItem = "Set Observation &Date/Time, ID...";
+constexpr const char *kScopesMenu = "Tele&scopes";
+constexpr const char *kRunMenu = "&Run Exercise...";
+constexpr const char *kOpticalWindow = "&Optical Telescope Control Panel";
+constexpr const char *kRadioWindow = "&Radio Telescope Control Panel";
+const char *const kAccessItems[4] = {"Access &0.4 Meter", "Access &1.0 Meter", "Access &4.0 Meter", "&Radio"};
+const char *const kRequestItems[3] = {"", "Request &1.0 Meter Telescope", "Request &4.0 Meter Telescope"};
+const char *const kAccessingTexts[4] = {"Accessing 0.4m Telescope", "Accessing 1.0m Telescope",
+                                        "Accessing 4.0m Telescope", "Accessing Radio Telescope"};
+
+// The tools and data entries whose presence depends on the exercise.
+const char *const kToolItems[] = {"&QSO List...",           "&Cluster Data...",         "&Spectral Classification",
+                                  "Spectrum &Measuring",    "Radio &Pulsar Analysis",   "&HR Diagram Analysis",
+                                  "&Astrometry Module",     "&Image Processing (DS9)",  "&Observational Results",
+                                  "&Pulsar Results",        "LSS &Wedge Plot",          "LSS &Galaxy Data...",
+                                  "Sp&readsheet",           "&Asteroid List"};
+
+// Sub-entries of the result menus.
+const char *const kResultItems[] = {"&Save Data...", "&Display/Print/Save Text...", "&Load Saved Data...",
+                                    "Create Hotlist...", "&Review Measurements...", "&Save Measurements...",
+                                    "&Clear Measurement List"};
+
+std::string WithoutAmpersands(const std::string &caption) {
+  std::string out;
+  for (char c : caption)
+    if (c != '&') out += c;
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string WithSeparator(std::string dir) {
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  return dir;
+}
+
+constexpr double kDomeTolerance = 1e-9;
+
+} // namespace
+
+// The "Window " entry of a tool window opened from a menu entry.
+static std::string ToolWindowEntry(const std::string &caption) { return WithoutAmpersands(caption); }
+
 Environment::Environment(Prompter &prompter, Platform &platform)
     : prompter_(prompter), platform_(platform), store_(std::make_unique<OptsObj>(prompter, platform)),
-      radioStore_(std::make_unique<RadiOptsObj>(prompter)) {}
+      radioStore_(std::make_unique<RadiOptsObj>(prompter)), nullSound_(std::make_unique<NullSound>()) {
+  sound_ = nullSound_.get();
+  SetProcessBackendFactory(DefaultProcessBackendFactory());
+  SetInitialMenus();
+}
+
+Environment::~Environment() = default;
+
+void Environment::SetSound(SoundPlayer *sound) { sound_ = sound ? sound : nullSound_.get(); }
+
+void Environment::SetProcessBackendFactory(std::function<std::unique_ptr<ProcessBackend>()> factory) {
+  spreadsheet_ = std::make_unique<OutsideProgram>("Spreadsheet", "Cannot Run Spreadsheet!", factory());
+  ds9_ = std::make_unique<OutsideProgram>("DS9", "Cannot Run DS9 Module!", factory());
+  astrometry_ = std::make_unique<OutsideProgram>("Astrometry", "Cannot Run Astrometry Module!", factory());
+}
+
+bool Environment::Enabled(const std::string &caption) const {
+  auto it = Menus.find(caption);
+  return it != Menus.end() && it->second.Enabled;
+}
+
+bool Environment::Visible(const std::string &caption) const {
+  auto it = Menus.find(caption);
+  return it != Menus.end() && it->second.Visible;
+}
+
+void Environment::SetInitialMenus() {
+  auto set = [this](const std::string &caption, bool enabled, bool visible = true) {
+    MenuItem &m = Menus[caption];
+    m.Enabled = enabled;
+    m.Visible = visible;
+  };
+  for (const char *c : {"&File", "&Login...", "&Options and Parameters...", "E&xit Observatory", "&Help", "&About...",
+                        "&2MASS Catalog", "Project &KEPO", "&NVO"})
+    set(c, true);
+  for (const char *c : {kRunMenu, kDateTimeItem, kScopesMenu, "&Tools", "Window ", "&Save Updates", "&Request Time"})
+    set(c, false);
+  for (int e = 0; e < kExerciseCount; ++e) set(ExerciseMenuCaption(e), e != ExerciseAllInstruments);
+  for (const char *c : kAccessItems) set(c, false);
+  set(kRequestItems[1], false);
+  set(kRequestItems[2], false);
+  for (const char *c : kToolItems) set(c, true);
+  for (const char *c : kResultItems) set(c, false);
+  set("&Load Saved Data...", true);
+  set("Asteroid &Orbit Selection...", true);
+  set(kOpticalWindow, true, false);
+  set(kRadioWindow, true, false);
+  for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
+                        "&HR Diagram Analysis"})
+    set(WithoutAmpersands(c), true, false);
+  set("&On Help", false, false);
+  set("&Topics...", false, false);
+  set("&User", false, false);
+}
+
+void Environment::RefreshOptionMenus() {
+  const OptsRec &o = OptsWork;
+  Menu("&On Help").Enabled = Menu("&On Help").Visible = !o.OnHlp.empty();
+  Menu("&Topics...").Enabled = Menu("&Topics...").Visible = !o.MnHlp.empty();
+  Menu("&User").Enabled = Menu("&User").Visible = !o.UsrHlp.empty();
+  Menu("Asteroid &Orbit Selection...").Visible = o.EditMode;
+  Menu("&Astrometry Module").Enabled = !o.AstPgm.empty();
+  Menu("&Image Processing (DS9)").Enabled = !o.DS9Pgm.empty();
+  Menu("&Save Updates").Enabled = UpdatesPending;
+}
 
 bool Environment::Start() {
   Stage = 0;
@@ -33,6 +162,9 @@ bool Environment::Start() {
   RadiOptsWork = radioStore_->Opts();
   ObsClock.SetZone(OptsWork.TimeZoneHrs);
   ClockOffset = 0;
+  DomeState = DomeClosed;
+  OptScope = RadScope = ShownScope = PendingScope = kNoScope;
+  RefreshOptionMenus();
   if (!OptsWork.LoginReqd) {
     // Demonstration mode: no login is asked and the options are open.
     Stage = 1;
@@ -53,6 +185,10 @@ bool Environment::PostLoginSetup() {
   RadiOptsWork.UserDir = OptsWork.UserDir;
   radioStore_->Opts().UserDir = OptsWork.UserDir;
   if (OptsWork.EditMode) OptionsAccess = true;
+  Menu("&Login...").Enabled = false;
+  Menu(kRunMenu).Enabled = true;
+  Menu(ExerciseMenuCaption(ExerciseAllInstruments)).Enabled = OptsWork.VObs;
+  RefreshOptionMenus();
   StartLog(Log, Login, OptsWork);
   return true;
 }
@@ -82,7 +218,9 @@ void Environment::OptionsClosed(bool ok) {
   OptsWork.CurMaxLmda = OptsWork.MaxLmda;
   UpdatesPending = true;
   AdminSave = OptsWork.Admin;
+  RefreshOptionMenus();
   SaveUpdates();
+  RefreshOptionMenus();
 }
 
 void Environment::SaveUpdates() {
@@ -100,6 +238,7 @@ void Environment::SaveUpdates() {
   }
   UpdatesPending = false;
   RadioChanged = false;
+  Menu("&Save Updates").Enabled = false;
   if (AdminSave &&
       prompter_.ask("Use As Defaults for All Users?",
                     "Save Updated Parameters in " + OptsWork.PgmDir + OptsWork.OptsFileName + "?", Icon::Question,
@@ -113,15 +252,639 @@ void Environment::SaveUpdates() {
   }
 }
 
+std::string Environment::ReminderQuestion(bool &haveReminder) {
+  haveReminder = false;
+  if (Stage != 3 || OptsWork.Rmdr.empty()) return {};
+  const std::string name = OptsWork.PgmDir + OptsWork.Rmdr;
+  std::string bytes;
+  const int code = ReadFileBytes(name, bytes);
+  if (code != 0) {
+    prompter_.ask("File Error!",
+                  "Cannot Access Reminder File!\r\nFile Name: " + name + "\r\n\r\n" + IOErrorText(code),
+                  Icon::Stop, Buttons::Ok);
+    return {};
+  }
+  // The lines joined with line breaks, at most 1023 characters.
+  std::string text, line;
+  bool first = true;
+  auto addLine = [&] {
+    if (!first) text += "\r\n";
+    text += line;
+    first = false;
+    line.clear();
+  };
+  for (char c : bytes) {
+    if (c == '\n') addLine();
+    else if (c != '\r') line += c;
+  }
+  if (!line.empty()) addLine();
+  if (text.size() > 1023) text.resize(1023);
+  haveReminder = true;
+  return text + "\r\nSelect \"OK\" to Quit Exercise, \"Cancel\" to Continue.";
+}
+
 bool Environment::ConfirmQuit() {
   if (!Quitting) {
-    if (prompter_.ask("** Exercise Finished? **", "Are You Sure You Want to Quit This Exercise?", Icon::Stop,
-                      Buttons::YesNo) != Answer::Yes)
+    bool haveReminder = false;
+    const std::string reminder = ReminderQuestion(haveReminder);
+    if (haveReminder) {
+      if (prompter_.ask("** Exercise Finished? **", reminder, Icon::Stop, Buttons::OkCancel) != Answer::Ok)
+        return false;
+    } else if (prompter_.ask("** Exercise Finished? **", "Are You Sure You Want to Quit This Exercise?", Icon::Stop,
+                             Buttons::YesNo) != Answer::Yes) {
       return false;
+    }
     Quitting = true;
   }
   if (UpdatesPending) SaveUpdates();
   return true;
+}
+
+void Environment::Shutdown() {
+  if (Hooks.HideOpticalPanel) Hooks.HideOpticalPanel();
+  if (Hooks.HideRadioPanel) Hooks.HideRadioPanel();
+  TitleTimer.Stop();
+  ScopeTimer.Stop();
+  DomeTimer.Stop();
+  Timer1m.Stop();
+  Timer4m.Stop();
+  Close();
+}
+
+// ---- Picture and status ----
+
+PictureKind Environment::Picture() const {
+  switch (Stage) {
+  case 0: return PictureKind::Logo;
+  case 1: return PictureKind::Title;
+  case 2: return PictureKind::ExerciseTitle;
+  default: break;
+  }
+  if (ShownScope == kScopeRadio) return PictureKind::RadioView;
+  if (ShownScope == kNoScope || OptScope == kNoScope || OpticalSwitch.On) return PictureKind::Black;
+  return PictureKind::Dome;
+}
+
+std::string Environment::PictureFile() const {
+  switch (Picture()) {
+  case PictureKind::Logo: return OptsWork.PgmDir + OptsWork.LogoBmp;
+  case PictureKind::Title: return OptsWork.PgmDir + OptsWork.TitleBmp;
+  case PictureKind::ExerciseTitle:
+    if (Exercise < 0 || Exercise >= kExerciseCount || OptsWork.ExerciseBmp[Exercise].empty()) return {};
+    return OptsWork.PgmDir + OptsWork.ExerciseBmp[Exercise];
+  case PictureKind::RadioView: return OptsWork.PgmDir + RadiOptsWork.ViewBmp;
+  default: return {};
+  }
+}
+
+std::string Environment::ScopeStatusText(int scope) const {
+  if (scope >= kScope04 && scope <= kScope40) return OptsWork.Scopes[scope].Name;
+  if (scope == kScopeRadio) return std::to_string(RadiOptsWork.Aperture) + " Meter Radio Telescope";
+  return "No Telescope Accessed";
+}
+
+void Environment::ShowStatus(int scope) {
+  StatusText = ScopeStatusText(scope);
+  StatusShown = true;
+}
+
+// ---- Exercises ----
+
+void Environment::SetExerciseMenus() {
+  const int e = Exercise;
+  const bool edit = OptsWork.EditMode;
+  struct Row {
+    bool qso, cluster, classify, measure, pulsar, hr, astro, ds9, obs, pls, wedge, lssGalaxy, spreadsheet;
+  };
+  static const Row rows[kExerciseCount] = {
+      // qso   clus   class  meas   puls   hr     astro  ds9    obs    pls    wedge  lssG   sprd
+      {true, true, true, true, true, true, true, true, true, true, false, false, true},          // 0
+      {false, false, true, true, true, false, true, true, true, true, false, false, true},       // 1
+      {false, false, true, false, false, false, false, false, true, false, false, false, true},  // 2
+      {false, true, false, false, false, true, false, false, true, false, false, false, true},   // 3
+      {false, false, false, true, false, false, false, false, true, false, false, false, true},  // 4
+      {false, false, false, true, false, false, false, false, true, false, true, false, false},  // 5
+      {false, false, false, false, true, false, false, false, false, true, false, false, true},  // 6
+      {false, true, false, false, false, true, false, false, true, false, false, false, true},   // 7
+  };
+  const Row &r = rows[e];
+  Menu("&QSO List...").Visible = r.qso || (e == ExerciseMovingObject && edit);
+  Menu("&Cluster Data...").Visible = r.cluster;
+  Menu("&Spectral Classification").Visible = r.classify;
+  Menu("Spectrum &Measuring").Visible = r.measure;
+  Menu("Radio &Pulsar Analysis").Visible = r.pulsar;
+  Menu("&HR Diagram Analysis").Visible = r.hr;
+  Menu("&Astrometry Module").Visible = r.astro;
+  Menu("&Image Processing (DS9)").Visible = r.ds9;
+  Menu("&Observational Results").Visible = r.obs;
+  Menu("&Observational Results").Enabled = r.obs;
+  Menu("&Pulsar Results").Visible = r.pls;
+  Menu("&Pulsar Results").Enabled = r.pls;
+  for (const char *c : {"&Review Measurements...", "&Save Measurements...", "&Clear Measurement List"})
+    Menu(c).Enabled = r.pls;
+  Menu("LSS &Wedge Plot").Visible = r.wedge;
+  Menu("LSS &Galaxy Data...").Visible = e == ExerciseLargeScaleStructure && edit;
+  Menu("Sp&readsheet").Visible = r.spreadsheet;
+  Menu("&Asteroid List").Visible = false;
+  const bool results = Hooks.ResultsExist && Hooks.ResultsExist();
+  // HR diagram analysis waits for results in the cluster photometry exercise; the wedge plot for redshifts.
+  Menu("&HR Diagram Analysis").Enabled = e != ExerciseClusterPhotometry || results;
+  Menu("LSS &Wedge Plot").Enabled = results;
+  Menu(kDateTimeItem).Visible =
+      e == ExerciseAllInstruments || e == ExerciseMovingObject || e == ExercisePulsars;
+  // Telescopes and control switches.
+  const bool optical = e != ExercisePulsars;
+  const bool radio = e == ExerciseAllInstruments || e == ExerciseMovingObject || e == ExercisePulsars;
+  for (int k = kScope04; k <= kScope40; ++k) Menu(kAccessItems[k]).Visible = optical;
+  Menu("&Request Time").Visible = optical;
+  Menu(kAccessItems[kScopeRadio]).Visible = radio;
+  OpticalSwitch.Visible = optical;
+  RadioSwitch.Visible = radio;
+}
+
+bool Environment::ChooseExercise(int exercise) {
+  if (!LoginDone || observatoryEntered_ || exercise < 0 || exercise >= kExerciseCount) return false;
+  if (!Enabled(ExerciseMenuCaption(exercise))) return false;
+  Exercise = exercise;
+  const bool all = exercise == ExerciseAllInstruments;
+  Caption = all ? "STELO Virtual Observatory (All Instruments)" : ExerciseTitle(exercise);
+  SetExerciseMenus();
+  switch (exercise) {
+  case ExerciseStellarSpectra:
+  case ExerciseClusterPhotometry:
+  case ExerciseClusterHR: RestrictAccess = OptsWork.RstrctScp; break;
+  case ExercisePulsars: break;
+  default: RestrictAccess = false; break;
+  }
+  RefreshScopeMenus();
+  Log.WriteComponent(all ? ExerciseTitle(exercise) : "Exercise: " + ExerciseTitle(exercise));
+
+  // The exercise's hot list: the student's own copy first, then the prepared one.
+  const std::string *hot = nullptr;
+  switch (exercise) {
+  case ExerciseAllInstruments: hot = &OptsWork.VObsHotList; break;
+  case ExerciseMovingObject: hot = &OptsWork.ObXHotList; break;
+  case ExerciseStellarSpectra: hot = &OptsWork.SpecHotList; break;
+  case ExerciseClusterPhotometry: hot = &OptsWork.PhotoHotList; break;
+  case ExerciseRedshiftDistance: hot = &OptsWork.HublHotList; break;
+  case ExercisePulsars: hot = &OptsWork.PulsrHotList; break;
+  default: break;
+  }
+  if (hot) OptsWork.CurHotList = *hot;
+  if (!OptsWork.CurHotList.empty() && Hooks.LoadHotList) {
+    const std::string own = OptsWork.UserDir + OptsWork.CurHotList;
+    const std::string prepared = OptsWork.PgmDir + OptsWork.CurHotList;
+    const std::string load = FileExists(own) ? own : FileExists(prepared) ? prepared : std::string();
+    Hooks.LoadHotList(load, own);
+  }
+
+  if (all) {
+    Stage = 3;
+    return TitleTimerTimer();
+  }
+  Stage = 2;
+  Menu("&File").Enabled = false;
+  WaitCursor = true;
+  TitleTimer.Start(OptsWork.TestMode ? 500 : 5000);
+  return true;
+}
+
+bool Environment::TitleTimerTimer() {
+  TitleTimer.Stop();
+  const int titleStage = Stage;
+  Stage = 3;
+  WaitCursor = false;
+  Menu("&File").Enabled = true;
+  if (!CheckStarCatalogue()) {
+    // Not entered: the exercise title stays and an exercise may be chosen again.
+    Stage = titleStage == 3 ? 2 : titleStage;
+    return false;
+  }
+  observatoryEntered_ = true;
+  if (!StatusShown) ShowStatus(kNoScope);
+  if (Exercise == ExerciseMovingObject) SetDateTime();
+  Menu(kDateTimeItem).Enabled =
+      Exercise == ExerciseAllInstruments || Exercise == ExerciseMovingObject || Exercise == ExercisePulsars;
+  RefreshScopeMenus();
+  Menu(kScopesMenu).Enabled = true;
+  Menu("&Tools").Enabled = true;
+  Menu(kRunMenu).Enabled = false;
+  return true;
+}
+
+bool Environment::CheckStarCatalogue() {
+  const std::string probe = "TABLES\\REGIONS.BIN";
+  if (FileExists(OptsWork.CGSCPath + probe)) return true;
+  std::string path;
+  if (FileExists(OptsWork.PgmDir + "CGSC\\" + probe)) {
+    path = OptsWork.PgmDir + "CGSC\\";
+  } else {
+    const std::string expected = FindCDROMRoot(platform_, prompter_) + "Program Files\\KEPO\\STELO\\CGSC\\";
+    path = expected;
+    if (!FileExists(expected + probe)) {
+      const std::optional<std::string> given = prompter_.askText(
+          "Mount Data Media",
+          "Please mount STELO Installation CD-ROM on drive indicated, or supply correct path to "
+          "Finder or Instrument Star Catalog (FGSC\\ or CGSC\\).",
+          expected.substr(0, 3));
+      if (!given) return false;
+      std::string dir = Upper(WithSeparator(*given));
+      size_t cut = std::min(dir.find("FGSC\\"), dir.find("CGSC\\"));
+      if (cut != std::string::npos) dir.resize(cut);
+      path = WithSeparator(dir) + "CGSC\\";
+      if (dir.empty()) path = "CGSC\\";
+    }
+  }
+  if (path != OptsWork.CGSCPath || path != OptsWork.FGSCPath) {
+    OptsWork.CGSCPath = OptsWork.FGSCPath = path;
+    store_->Opts().CGSCPath = store_->Opts().FGSCPath = path;
+    store_->WriteFile(OptsWork.DataDir);
+  }
+  return true;
+}
+
+// ---- Telescopes ----
+
+void Environment::RefreshScopeMenus() {
+  Menu(kAccessItems[kScope04]).Enabled = true;
+  Menu(kAccessItems[kScopeRadio]).Enabled = true;
+  if (!RestrictAccess) {
+    Menu(kAccessItems[kScope10]).Enabled = Menu(kAccessItems[kScope40]).Enabled = true;
+    Menu(kRequestItems[kScope10]).Enabled = Menu(kRequestItems[kScope40]).Enabled = false;
+    Menu("&Request Time").Enabled = false;
+    return;
+  }
+  for (int k : {kScope10, kScope40}) {
+    const ScopeRec &sc = OptsWork.Scopes[k];
+    const bool access = sc.Avail == 1.0f || granted_[k];
+    const bool waiting = (k == kScope10 ? Timer1m : Timer4m).Enabled;
+    Menu(kAccessItems[k]).Enabled = access;
+    Menu(kRequestItems[k]).Enabled = !access && sc.Avail > 0 && !waiting;
+  }
+  RefreshRequestMenu();
+}
+
+void Environment::RefreshRequestMenu() {
+  Menu("&Request Time").Enabled = Enabled(kRequestItems[kScope10]) || Enabled(kRequestItems[kScope40]);
+}
+
+void Environment::RequestTime(int scope) {
+  if (scope != kScope10 && scope != kScope40) return;
+  if (!Enabled(kRequestItems[scope])) return;
+  const ScopeRec &sc = OptsWork.Scopes[scope];
+  const double x = ProgramRandom().Next();
+  if (x > sc.Avail) {
+    (scope == kScope10 ? Timer1m : Timer4m).Start(sc.ReapWait * 60000);
+    Menu(kRequestItems[scope]).Enabled = false;
+    RefreshRequestMenu();
+    prompter_.ask("Telescope Not Available",
+                  "Due to the high demand for time on the\r\n" + sc.Name +
+                      ", your\r\nrequest cannot be granted at this time.\r\n\r\n"
+                      "You may reapply for time on this\r\ntelescope in " +
+                      std::to_string(sc.ReapWait) + (sc.ReapWait == 1 ? " Minute." : " Minutes."),
+                  Icon::Stop, Buttons::Ok);
+    return;
+  }
+  const int n = sc.MinAlloc + ProgramRandom().NextInt(int(sc.MaxAlloc) - int(sc.MinAlloc));
+  if (prompter_.ask("Observing Time Awarded",
+                    "Your request for observing time on the\r\n" + sc.Name +
+                        "\r\nhas been granted.\r\n\r\nYou may use the telescope to obtain and record\r\n"
+                        "data for " +
+                        std::to_string(n) + " stars or other objects.",
+                    Icon::Warning, Buttons::OkCancel) != Answer::Ok)
+    return; // the request may be made again
+  (scope == kScope10 ? Uses1 : Uses4) = n;
+  granted_[scope] = true;
+  Menu(kAccessItems[scope]).Enabled = true;
+  Menu(kRequestItems[scope]).Enabled = false;
+  RefreshRequestMenu();
+}
+
+void Environment::Timer1mTimer() {
+  Timer1m.Stop();
+  Menu(kRequestItems[kScope10]).Enabled = true;
+  RefreshRequestMenu();
+  prompter_.ask("Accepting Observing Requests",
+                "The " + OptsWork.Scopes[kScope10].Name + "\r\nis now accepting observing requests.",
+                Icon::Information, Buttons::Ok);
+}
+
+void Environment::Timer4mTimer() {
+  Timer4m.Stop();
+  Menu(kRequestItems[kScope40]).Enabled = true;
+  RefreshRequestMenu();
+  prompter_.ask("Accepting Observing Requests",
+                "The " + OptsWork.Scopes[kScope40].Name + "\r\nis now accepting observing requests.",
+                Icon::Information, Buttons::Ok);
+}
+
+void Environment::ScopeAccessed(int scope) {
+  if (scope == kScopeRadio) {
+    RadScope = kScopeRadio;
+    ShownScope = kScopeRadio;
+    ShowStatus(kScopeRadio);
+    return;
+  }
+  prompter_.ask("Telescope Successfully Accessed", "You now have control of the " + OptsWork.Scopes[scope].Name + ".",
+                Icon::Information, Buttons::Ok);
+  if (Hooks.SelectScope) Hooks.SelectScope(scope);
+  OptScope = scope;
+  ShownScope = scope;
+  ShowStatus(scope);
+}
+
+void Environment::AccessScope(int scope) {
+  if (scope < kScope04 || scope > kScopeRadio) return;
+  if (scope == kScopeRadio ? RadScope == kScopeRadio : OptScope == scope) return;
+  if (OptsWork.FastScope && DomeState == DomeOpen) {
+    ScopeAccessed(scope);
+    if (scope == kScopeRadio) {
+      if (RadioSwitch.On && Hooks.ShowRadioPanel) Hooks.ShowRadioPanel();
+    } else if (OpticalSwitch.On && Hooks.ShowOpticalPanel) {
+      Hooks.ShowOpticalPanel();
+    }
+    OpticalSwitch.Enabled = DomeState == DomeOpen && OptScope != kNoScope;
+    RadioSwitch.Enabled = DomeState == DomeOpen && RadScope == kScopeRadio;
+    return;
+  }
+  Menu(kScopesMenu).Enabled = false;
+  PendingScope = scope;
+  if (scope != kScopeRadio) {
+    if (OpticalSwitch.On) SetOpticalSwitch(false);
+    if (Hooks.HideOpticalPanel) Hooks.HideOpticalPanel();
+    if (DomeState == DomeOpen || DomeState == DomeOpening) CloseDome();
+    OptScope = kNoScope;
+    OpticalSwitch.Enabled = false;
+    if (ShownScope != kScopeRadio) ShownScope = kNoScope;
+  }
+  StatusText = kAccessingTexts[scope];
+  WaitCursor = true;
+  ScopeTimer.Start(OptsWork.FastScope ? 1 : ProgramRandom().NextInt(8000));
+}
+
+void Environment::ScopeTimerTimer() {
+  if (DomeState == DomeClosing) return; // waits for the dome to be closed
+  ScopeTimer.Stop();
+  Menu(kScopesMenu).Enabled = true;
+  const int scope = PendingScope;
+  PendingScope = kNoScope;
+  if (scope != kNoScope) {
+    ScopeAccessed(scope);
+    if (scope != kScopeRadio && Hooks.ResetScope) Hooks.ResetScope();
+  }
+  OpticalSwitch.Enabled = DomeState == DomeOpen && OptScope != kNoScope;
+  RadioSwitch.Enabled = DomeState == DomeOpen && RadScope == kScopeRadio;
+  WaitCursor = false;
+  sound_->beep(Beep::Default);
+}
+
+// ---- Dome ----
+
+void Environment::StartDomeSound() {
+  if (!OptsWork.Sound) return;
+  sound_->play(OptsWork.PgmDir + kDoorSound);
+  DomeSoundPlaying = true;
+}
+
+void Environment::StopDomeSound() {
+  sound_->stop();
+  DomeSoundPlaying = false;
+}
+
+bool Environment::OpenDome() {
+  if (DomeState != DomeClosed && DomeState != DomeClosing) return false;
+  ShowStatus(ShownScope);
+  Lamps.Opening = true;
+  Lamps.Closing = false;
+  if (DomeState == DomeClosed) {
+    if (Hooks.PrepareNakedEye) Hooks.PrepareNakedEye();
+    Lamps.Closed = false;
+    DomeState = DomeOpening;
+    if (OptsWork.TestMode) DomePos = 1;
+  } else {
+    DomeState = DomeOpening;
+    StopDomeSound();
+  }
+  StartDomeSound();
+  DomeTimer.Start(kDomeTimerMs);
+  return true;
+}
+
+bool Environment::CloseDome() {
+  if (DomeState != DomeOpen && DomeState != DomeOpening) return false;
+  Lamps.Closing = true;
+  Lamps.Opening = false;
+  if (DomeState == DomeOpen) {
+    Lamps.Open = false;
+    if (OpticalSwitch.On) SetOpticalSwitch(false);
+    OpticalSwitch.Enabled = false;
+    DomeState = DomeClosing;
+    if (OptsWork.TestMode) DomePos = 0;
+  } else {
+    DomeState = DomeClosing;
+    StopDomeSound();
+  }
+  StartDomeSound();
+  DomeTimer.Start(kDomeTimerMs);
+  return true;
+}
+
+void Environment::DomeTimerTimer() {
+  if (DomeState == DomeOpening) {
+    DomePos += kDomeStep;
+    if (DomePos >= 0.97 - kDomeTolerance && DomeSoundPlaying) {
+      sound_->play(OptsWork.PgmDir + kDomeEndSounds[ProgramRandom().NextInt(int(kDomeEndSounds.size()))]);
+      DomeSoundPlaying = false;
+    }
+    if (DomePos >= 1 - kDomeTolerance) {
+      DomeTimer.Stop();
+      DomePos = 1;
+      DomeState = DomeOpen;
+      Lamps.Open = true;
+      Lamps.Opening = Lamps.Closing = false;
+      OpticalSwitch.Enabled = OptScope != kNoScope;
+      RadioSwitch.Enabled = RadScope == kScopeRadio;
+    }
+  } else if (DomeState == DomeClosing) {
+    DomePos -= kDomeStep;
+    if (DomePos <= 0.03 + kDomeTolerance && DomeSoundPlaying) {
+      sound_->play(OptsWork.PgmDir + kDomeEndSounds[ProgramRandom().NextInt(int(kDomeEndSounds.size()))]);
+      DomeSoundPlaying = false;
+    }
+    if (DomePos <= kDomeTolerance) {
+      DomeTimer.Stop();
+      DomePos = 0;
+      DomeState = DomeClosed;
+      Lamps.Closed = true;
+      Lamps.Opening = Lamps.Closing = false;
+    }
+  } else {
+    DomeTimer.Stop();
+  }
+}
+
+// ---- Control switches ----
+
+void Environment::SetOpticalSwitch(bool on) {
+  if (on == OpticalSwitch.On) return;
+  if (on) {
+    if (!OpticalSwitch.Enabled) return;
+    OpticalSwitch.On = true;
+    if (ShownScope == kScopeRadio) {
+      ShownScope = OptScope;
+      ShowStatus(OptScope);
+    }
+    DomeControlsEnabled = false;
+    Menu(kDateTimeItem).Enabled = false;
+    Menu(kOpticalWindow).Visible = true;
+    Menu("Window ").Enabled = true;
+    if (Hooks.ShowOpticalPanel) Hooks.ShowOpticalPanel();
+    return;
+  }
+  OpticalSwitch.On = false;
+  if (Hooks.HideOpticalPanel) Hooks.HideOpticalPanel();
+  OpticalPanelClosed();
+}
+
+void Environment::OpticalPanelClosed() {
+  OpticalSwitch.On = false;
+  DomeControlsEnabled = true;
+  Menu(kDateTimeItem).Enabled = observatoryEntered_ && Visible(kDateTimeItem) && !RadioSwitch.On;
+  Menu(kOpticalWindow).Visible = false;
+  if (Hooks.PrepareNakedEye) Hooks.PrepareNakedEye();
+  if (PendingScope == kNoScope) Menu(kScopesMenu).Enabled = observatoryEntered_;
+}
+
+void Environment::SetRadioSwitch(bool on) {
+  if (on == RadioSwitch.On) return;
+  if (on) {
+    if (!RadioSwitch.Enabled) return;
+    RadioSwitch.On = true;
+    if (ShownScope != kScopeRadio) {
+      ShownScope = kScopeRadio;
+      ShowStatus(kScopeRadio);
+    }
+    Menu(kDateTimeItem).Enabled = false;
+    Menu(kRadioWindow).Visible = true;
+    Menu("Window ").Enabled = true;
+    if (Hooks.ShowRadioPanel) Hooks.ShowRadioPanel();
+    return;
+  }
+  RadioSwitch.On = false;
+  if (Hooks.HideRadioPanel) Hooks.HideRadioPanel();
+  RadioPanelClosed();
+}
+
+void Environment::RadioPanelClosed() {
+  RadioSwitch.On = false;
+  Menu(kDateTimeItem).Enabled = observatoryEntered_ && Visible(kDateTimeItem) && !OpticalSwitch.On;
+  Menu(kRadioWindow).Visible = false;
+  if (PendingScope == kNoScope) Menu(kScopesMenu).Enabled = observatoryEntered_;
+}
+
+// ---- Commands ----
+
+void Environment::SetDateTime() {
+  if (!Hooks.DateTimeDialog) return;
+  const bool cancelAllowed = Enabled(kDateTimeItem);
+  std::optional<DateTimeObj> chosen = Hooks.DateTimeDialog(ObsClock, cancelAllowed);
+  if (chosen) DateTimeChosen(*chosen);
+}
+
+void Environment::DateTimeChosen(const DateTimeObj &chosen) {
+  const double now = ClockSource();
+  ClockOffset = chosen.serial - now;
+  ObsClock.SetFromSerial(now + ClockOffset);
+  if (Exercise == ExerciseAllInstruments || Exercise == ExerciseMovingObject)
+    Menu("&Asteroid List").Visible = OptsWork.EditMode || Exercise == ExerciseAllInstruments;
+  if (Hooks.DateTimeChanged) Hooks.DateTimeChanged();
+}
+
+void Environment::ObservationalResultsOpening() {
+  const bool results = Hooks.ResultsExist && Hooks.ResultsExist();
+  Menu("&Save Data...").Enabled = results;
+  MenuItem &display = Menu("&Display/Print/Save Text...");
+  display.Enabled = results;
+  display.Caption = Exercise == ExerciseLargeScaleStructure ? "&Display/Print Data Table" : "";
+  MenuItem &create = Menu("Create Hotlist...");
+  create.Visible = OptsWork.EditMode && (Exercise == ExerciseAllInstruments || Exercise == ExerciseLargeScaleStructure);
+  create.Enabled = results;
+}
+
+void Environment::LoadSavedData() {
+  std::optional<std::string> file;
+  if (Exercise == ExerciseLargeScaleStructure) {
+    const std::string name = Exercise == ExerciseRedshiftDistance ? "Hubl_Redshifts" : "LSS_Redshifts";
+    file = prompter_.chooseOpenFile("Open Saved Redshifts Data File", OptsWork.UserDir + name,
+                                    "Text Files (*.TXT)|*.TXT");
+    if (!file) return;
+    if (Upper(ExtractFileExt(*file)) != ".TXT") {
+      prompter_.ask("TXT Files Only", "LSS observation files must be in text format.", Icon::Warning, Buttons::Ok);
+      return;
+    }
+  } else {
+    file = prompter_.chooseOpenFile("Open Saved Results File", OptsWork.UserDir + "Observations",
+                                    "Observation Files (*.DAT)|*.DAT|Text Files (*.TXT)|*.TXT|"
+                                    "Comma-Separated Values (*.CSV)|*.CSV");
+    if (!file) return;
+  }
+  if (!(Hooks.LoadResults && Hooks.LoadResults(*file))) {
+    prompter_.ask("No Data Loaded", "Data was not loaded.", Icon::Warning, Buttons::Ok);
+    return;
+  }
+  prompter_.ask("Saved Data Loaded", "Saved observations file \"" + *file + "\" loaded.", Icon::Information,
+                Buttons::Ok);
+  if (Exercise == ExerciseClusterHR || (Exercise == ExerciseClusterPhotometry && OptsWork.PlotHR))
+    Menu("&HR Diagram Analysis").Enabled = true;
+  if (Exercise == ExerciseLargeScaleStructure) Menu("LSS &Wedge Plot").Enabled = true;
+}
+
+void Environment::OpenTool(const std::string &caption) {
+  if (!Hooks.OpenTool || !Hooks.OpenTool(caption)) return;
+  if (caption == "LSS &Wedge Plot") return;
+  MenuItem &entry = Menu(ToolWindowEntry(caption));
+  entry.Enabled = entry.Visible = true;
+  Menu("Window ").Enabled = true;
+  Menu(caption).Enabled = false;
+}
+
+void Environment::RunSpreadsheet() {
+  if (spreadsheet_->AlreadyRunning(prompter_, *sound_)) return;
+  std::optional<std::string> file = prompter_.chooseOpenFile(
+      "Select data to pass to spreadsheet.", OptsWork.UserDir,
+      "Comma-Separated Values (*.CSV)|*.CSV|Excel Spreadsheets (*.XLS)|*.XLS|All Files (*.*)|*.*");
+  if (!file) return;
+  std::string program = OptsWork.SpShtPgm;
+  if (program.empty()) {
+    const int code = spreadsheet_->backend().FindExecutable(*file, program);
+    if (code != 0) {
+      prompter_.ask("Cannot Run Spreadsheet!",
+                    "Unable to obtain associated processor for \r\n" + *file + "\r\n\r\nCode = " +
+                        std::to_string(code) + AssociationErrorSuffix(code),
+                    Icon::Stop, Buttons::Ok);
+      return;
+    }
+  }
+  if (spreadsheet_->Run(program, {*file}, OptsWork.UserDir, prompter_)) Log.WriteComponent("Spreadsheet Program");
+}
+
+void Environment::RunDS9() {
+  if (OptsWork.DS9Pgm.empty() || ds9_->AlreadyRunning(prompter_, *sound_)) return;
+  if (ds9_->Run(OptsWork.DS9Pgm, {}, OptsWork.UserDir, prompter_)) Log.WriteComponent("Image Processing (DS9)");
+}
+
+void Environment::RunAstrometry() {
+  if (OptsWork.AstPgm.empty() || astrometry_->AlreadyRunning(prompter_, *sound_)) return;
+  if (astrometry_->Run(OptsWork.AstPgm, {"cat=NOMAD", "orbfl=" + OptsWork.OrbFlNm}, OptsWork.UserDir, prompter_))
+    Log.WriteComponent("Astrometry Module");
+}
+
+void Environment::OpenWebPage(const std::string &caption) {
+  std::string url;
+  if (caption == "&2MASS Catalog") url = OptsWork.N2MASSURL;
+  else if (caption == "Project &KEPO") url = OptsWork.ProjectURL;
+  else if (caption == "&NVO") url = OptsWork.NVOURL;
+  if (!url.empty() && web_) web_->OpenUrl(url);
 }
 
 } // namespace stelo

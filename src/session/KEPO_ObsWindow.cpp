@@ -1,88 +1,268 @@
-// The main window: menus and painting; every rule is in the Environment model.
+// The main window: menus, picture and panels; every rule is in the Environment model.
 #include "session/KEPO_ObsWindow.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QMenuBar>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include "foundations/DtUTdlg.h"
+#include "foundations/PathUt.h"
+#include "session/Dome.h"
+#include "session/Launcher.h"
 #include "session/LoginDlg.h"
 #include "session/OptionsDlg.h"
 #include "session/RadiOptsDlg.h"
+#include "telescope/ObsLabWindow.h"
 #include "ui/Prompter.h"
+#include "ui/QtSound.h"
 
 namespace stelo {
 
 namespace {
 QString q(const std::string &s) { return QString::fromStdString(s); }
-} // namespace
 
-TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *parent)
-    : QMainWindow(parent), prompter_(prompter), platform_(platform), env_(prompter, platform) {
-  setWindowTitle("STELO Virtual Observatory");
-  // The picture area is 632 x 434; the window cannot be maximised.
-  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-  auto *picture = new QWidget(this);
-  picture->setFixedSize(632, 434);
-  picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-  setCentralWidget(picture);
-
-  QMenu *file = addMenu("&File");
-  QAction *login = addAction(file, "&Login...", true);
-  connect(login, &QAction::triggered, this, [this] { Login1Click(); });
-  QMenu *run = file->addMenu("&Run Exercise...");
-  menus_["&Run Exercise..."] = run;
-  run->setEnabled(false);
-  for (int e = 1; e < kExerciseCount; ++e) addAction(run, "&" + std::to_string(e) + " " + ExerciseTitle(e), false);
-  addAction(run, "&Virtual Observatory (All Instruments)", false);
-  addAction(file, "Set Observation &Date/Time, ID...", false);
-  file->addSeparator();
-  QAction *options = addAction(file, "&Options and Parameters...", true);
-  connect(options, &QAction::triggered, this, [this] { Options1Click(); });
-  QAction *save = addAction(file, "&Save Updates", false);
-  connect(save, &QAction::triggered, this, [this] { SaveUpdates1Click(); });
-  file->addSeparator();
-  QAction *exit = addAction(file, "E&xit Observatory", true);
-  connect(exit, &QAction::triggered, this, &QWidget::close);
-
-  QMenu *scopes = addMenu("Tele&scopes");
-  scopes->setEnabled(false);
-  addAction(scopes, "Access &0.4 Meter", false);
-  addAction(scopes, "Access &1.0 Meter", false);
-  addAction(scopes, "Access &4.0 Meter", false);
-  addAction(scopes, "&Radio", false);
-  QMenu *request = scopes->addMenu("&Request Time");
-  menus_["&Request Time"] = request;
-  addAction(request, "Request &1.0 Meter Telescope", false);
-  addAction(request, "Request &4.0 Meter Telescope", false);
-
-  QMenu *tools = addMenu("&Tools");
-  tools->setEnabled(false);
-  QMenu *window = addMenu("Window ");
-  window->setEnabled(false);
-
-  QMenu *help = addMenu("&Help");
-  addAction(help, "&On Help", false);
-  addAction(help, "&Topics...", false);
-  addAction(help, "&User", false);
-  help->addSeparator();
-  QAction *about = addAction(help, "&About...", true);
-  connect(about, &QAction::triggered, this, [this] {
-    prompter_.ask("About STELO", "STELO Virtual Observatory\r\nVersion 1.500", Icon::Information, Buttons::Ok);
-  });
+void SetLamp(QLabel *lamp, bool on, const QColor &colour) {
+  lamp->setStyleSheet(QString("background-color: %1; border: 1px solid gray; border-radius: 6px;")
+                          .arg(on ? colour.name() : QColor(40, 40, 40).name()));
 }
 
-QMenu *TEnvironment1::addMenu(const std::string &caption) {
-  QMenu *m = menuBar()->addMenu(q(caption));
+QLabel *MakeLamp(QWidget *parent, const QString &tip) {
+  auto *lamp = new QLabel(parent);
+  lamp->setFixedSize(12, 12);
+  lamp->setToolTip(tip);
+  return lamp;
+}
+} // namespace
+
+// ---- TObsPicture ----
+
+TObsPicture::TObsPicture(TEnvironment1 &owner, QWidget *parent) : QWidget(parent), owner_(owner) {
+  setFixedSize(632, 434);
+}
+
+QImage TObsPicture::Render() {
+  QImage image(width(), height(), QImage::Format_RGB32);
+  QPainter p(&image);
+  Draw(p);
+  return image;
+}
+
+void TObsPicture::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  Draw(p);
+}
+
+void TObsPicture::Draw(QPainter &p) {
+  Environment &env = owner_.model();
+  const QRect area(0, 0, width(), height());
+  const PictureKind kind = env.Picture();
+  if (kind == PictureKind::Dome) {
+    DrawDome(p, width(), height(), env.DomePos, owner_.nakedEyeSky());
+    return;
+  }
+  p.fillRect(area, Qt::black);
+  if (kind == PictureKind::Black) return;
+  const std::string file = env.PictureFile();
+  QImage bmp;
+  if (!file.empty() && FileExists(file)) bmp.load(q(NativePath(file)));
+  if (!bmp.isNull()) {
+    if (kind == PictureKind::RadioView) p.drawImage(area, bmp);
+    else p.drawImage(area.center() - QPoint(bmp.width() / 2, bmp.height() / 2), bmp);
+    return;
+  }
+  // A missing bitmap: a black picture with the title as text.
+  std::string title;
+  switch (kind) {
+  case PictureKind::Logo: title = "STELO"; break;
+  case PictureKind::Title: title = "STELO Virtual Observatory"; break;
+  case PictureKind::ExerciseTitle: title = ExerciseTitle(env.Exercise); break;
+  case PictureKind::RadioView: title = env.ScopeStatusText(kScopeRadio); break;
+  default: break;
+  }
+  p.setPen(QColor(200, 200, 255));
+  QFont f = p.font();
+  f.setPointSize(24);
+  p.setFont(f);
+  p.drawText(area.adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap, q(title));
+}
+
+// ---- TEnvironment1 ----
+
+TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *parent, SoundPlayer *sound,
+                             WebBrowser *web)
+    : QMainWindow(parent), prompter_(prompter), platform_(platform), env_(prompter, platform) {
+  if (!sound) {
+    ownSound_ = std::make_unique<QtSoundPlayer>();
+    sound = ownSound_.get();
+  }
+  if (!web) {
+    ownWeb_ = std::make_unique<DesktopWebBrowser>();
+    web = ownWeb_.get();
+  }
+  sound_ = sound;
+  env_.SetSound(sound);
+  env_.SetWebBrowser(web);
+
+  setWindowTitle(q(env_.Caption));
+  // The picture area is 632 x 434; the window cannot be maximised.
+  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  picture_ = new TObsPicture(*this, central);
+  layout->addWidget(picture_);
+
+  // The dome panel, the control switches and the status panel (observatory stage only).
+  panel_ = new QWidget(central);
+  auto *row = new QHBoxLayout(panel_);
+  row->setContentsMargins(6, 2, 6, 2);
+  row->addWidget(new QLabel("Dome:", panel_));
+  openBtn_ = new QPushButton("Open", panel_);
+  closeBtn_ = new QPushButton("Close", panel_);
+  lampOpen_ = MakeLamp(panel_, "Open");
+  lampOpening_ = MakeLamp(panel_, "Opening");
+  lampClosing_ = MakeLamp(panel_, "Closing");
+  lampClosed_ = MakeLamp(panel_, "Closed");
+  row->addWidget(openBtn_);
+  row->addWidget(lampOpening_);
+  row->addWidget(lampOpen_);
+  row->addWidget(closeBtn_);
+  row->addWidget(lampClosing_);
+  row->addWidget(lampClosed_);
+  row->addSpacing(16);
+  opticalLabel_ = new QLabel("Optical", panel_);
+  opticalBtn_ = new QPushButton("Off", panel_);
+  radioLabel_ = new QLabel("Radio", panel_);
+  radioBtn_ = new QPushButton("Off", panel_);
+  row->addWidget(opticalLabel_);
+  row->addWidget(opticalBtn_);
+  row->addWidget(radioLabel_);
+  row->addWidget(radioBtn_);
+  row->addSpacing(16);
+  statusLabel_ = new QLabel(panel_);
+  statusLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  row->addWidget(statusLabel_, 1);
+  layout->addWidget(panel_);
+  panel_->setVisible(false);
+  setCentralWidget(central);
+  connect(openBtn_, &QPushButton::clicked, this, [this] { Run([this] { env_.OpenDome(); }); });
+  connect(closeBtn_, &QPushButton::clicked, this, [this] { Run([this] { env_.CloseDome(); }); });
+  connect(opticalBtn_, &QPushButton::clicked, this,
+          [this] { Run([this] { env_.SetOpticalSwitch(!env_.OpticalSwitch.On); }); });
+  connect(radioBtn_, &QPushButton::clicked, this, [this] { Run([this] { env_.SetRadioSwitch(!env_.RadioSwitch.On); }); });
+
+  // Timers: the model decides, the window runs them.
+  auto makeTimer = [this](bool singleShot, std::function<void()> tick) {
+    auto *t = new QTimer(this);
+    t->setSingleShot(singleShot);
+    connect(t, &QTimer::timeout, this, [this, tick] { Run(tick); });
+    return t;
+  };
+  titleTimer_ = makeTimer(true, [this] { env_.TitleTimerTimer(); });
+  scopeTimer_ = makeTimer(false, [this] { env_.ScopeTimerTimer(); });
+  domeTimer_ = makeTimer(false, [this] { env_.DomeTimerTimer(); });
+  timer1m_ = makeTimer(true, [this] { env_.Timer1mTimer(); });
+  timer4m_ = makeTimer(true, [this] { env_.Timer4mTimer(); });
+
+  // Menus.
+  QMenu *file = addMenu(nullptr, "&File");
+  addAction(file, "&Login...", [this] { Login1Click(); });
+  QMenu *run = addMenu(file, "&Run Exercise...");
+  for (int e = 1; e < kExerciseCount; ++e)
+    addAction(run, ExerciseMenuCaption(e), [this, e] { Run([this, e] { env_.ChooseExercise(e); }); });
+  addAction(run, ExerciseMenuCaption(ExerciseAllInstruments),
+            [this] { Run([this] { env_.ChooseExercise(ExerciseAllInstruments); }); });
+  addAction(file, "Set Observation &Date/Time, ID...", [this] { Run([this] { env_.SetDateTime(); }); });
+  file->addSeparator();
+  addAction(file, "&Options and Parameters...", [this] { Options1Click(); });
+  addAction(file, "&Save Updates", [this] { SaveUpdates1Click(); });
+  file->addSeparator();
+  addAction(file, "E&xit Observatory", [this] { close(); });
+
+  QMenu *scopes = addMenu(nullptr, "Tele&scopes");
+  const char *access[4] = {"Access &0.4 Meter", "Access &1.0 Meter", "Access &4.0 Meter", "&Radio"};
+  for (int k = 0; k < 4; ++k) addAction(scopes, access[k], [this, k] { Run([this, k] { env_.AccessScope(k); }); });
+  QMenu *request = addMenu(scopes, "&Request Time");
+  addAction(request, "Request &1.0 Meter Telescope", [this] { Run([this] { env_.RequestTime(kScope10); }); });
+  addAction(request, "Request &4.0 Meter Telescope", [this] { Run([this] { env_.RequestTime(kScope40); }); });
+
+  QMenu *tools = addMenu(nullptr, "&Tools");
+  for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
+                        "&HR Diagram Analysis", "LSS &Wedge Plot"})
+    addAction(tools, c, [this, c] { Run([this, c] { env_.OpenTool(c); }); });
+  tools->addSeparator();
+  QMenu *results = addMenu(tools, "&Observational Results");
+  connect(results, &QMenu::aboutToShow, this, [this] { Run([this] { env_.ObservationalResultsOpening(); }); });
+  for (const char *c : {"&Save Data...", "&Display/Print/Save Text...", "Create Hotlist..."})
+    addAction(results, c, [this, c] { Run([this, c] { env_.OpenTool(c); }); });
+  addAction(results, "&Load Saved Data...", [this] { Run([this] { env_.LoadSavedData(); }); });
+  QMenu *pulsars = addMenu(tools, "&Pulsar Results");
+  for (const char *c : {"&Review Measurements...", "&Save Measurements...", "&Clear Measurement List"})
+    addAction(pulsars, c, [this, c] { Run([this, c] { env_.OpenTool(c); }); });
+  tools->addSeparator();
+  for (const char *c : {"&Asteroid List", "Asteroid &Orbit Selection...", "&Cluster Data...", "&QSO List...",
+                        "LSS &Galaxy Data..."})
+    addAction(tools, c, [this, c] { Run([this, c] { env_.OpenTool(c); }); });
+  tools->addSeparator();
+  addAction(tools, "Sp&readsheet", [this] { Run([this] { env_.RunSpreadsheet(); }); });
+  addAction(tools, "&Image Processing (DS9)", [this] { Run([this] { env_.RunDS9(); }); });
+  addAction(tools, "&Astrometry Module", [this] { Run([this] { env_.RunAstrometry(); }); });
+
+  QMenu *window = addMenu(nullptr, "Window ");
+  addAction(window, "&Optical Telescope Control Panel", [this] {
+    if (obsrvtry_) {
+      obsrvtry_->showNormal();
+      obsrvtry_->raise();
+    }
+  });
+  addAction(window, "&Radio Telescope Control Panel");
+  for (const char *c : {"Spectral Classification", "Spectrum Measuring", "Radio Pulsar Analysis",
+                        "HR Diagram Analysis"})
+    addAction(window, c);
+
+  QMenu *help = addMenu(nullptr, "&Help");
+  addAction(help, "&On Help");
+  addAction(help, "&Topics...");
+  addAction(help, "&User");
+  help->addSeparator();
+  for (const char *c : {"&2MASS Catalog", "Project &KEPO", "&NVO"})
+    addAction(help, c, [this, c] { Run([this, c] { env_.OpenWebPage(c); }); });
+  help->addSeparator();
+  addAction(help, "&About...", [this] {
+    prompter_.ask("About STELO", "STELO Virtual Observatory\r\nVersion 1.500", Icon::Information, Buttons::Ok);
+  });
+
+  sky_ = StarlessSky(2 * kSlitHalfWidth + 1, 434 - kDomeBase);
+  WireHooks();
+  SyncFromModel();
+}
+
+TEnvironment1::~TEnvironment1() {
+  if (obsrvtry_) {
+    obsrvtry_->OnClosed = nullptr;
+    obsrvtry_->Quitting = true;
+    delete obsrvtry_;
+  }
+}
+
+QMenu *TEnvironment1::addMenu(QMenu *parent, const std::string &caption) {
+  QMenu *m = parent ? parent->addMenu(q(caption)) : menuBar()->addMenu(q(caption));
   menus_[caption] = m;
   return m;
 }
 
-QAction *TEnvironment1::addAction(QMenu *menu, const std::string &caption, bool enabled) {
+QAction *TEnvironment1::addAction(QMenu *menu, const std::string &caption, std::function<void()> handler) {
   QAction *a = menu->addAction(q(caption));
-  a->setEnabled(enabled);
+  if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
   actions_[caption] = a;
   return a;
 }
@@ -97,21 +277,104 @@ QMenu *TEnvironment1::menu(const std::string &caption) const {
   return it == menus_.end() ? nullptr : it->second;
 }
 
-bool TEnvironment1::StartUp() {
-  if (!env_.Start()) return false;
-  refreshMenus();
-  update();
-  return true;
+TObsrvtry &TEnvironment1::Telescope() {
+  if (!obsrvtry_) {
+    obsrvtry_ = new TObsrvtry(env_.OptsWork, env_.ObsClock, env_.ClockOffset, prompter_, *sound_, nullptr);
+    obsrvtry_->OnClosed = [this] {
+      Run([this] { env_.OpticalPanelClosed(); });
+    };
+  }
+  obsrvtry_->model().Exercise = env_.Exercise;
+  return *obsrvtry_;
 }
 
-void TEnvironment1::refreshMenus() {
-  const OptsRec &o = env_.OptsWork;
-  action("&Login...")->setEnabled(!env_.LoginDone);
-  menu("&Run Exercise...")->setEnabled(env_.LoginDone && env_.Exercise < 0);
-  action("&Save Updates")->setEnabled(env_.UpdatesPending);
-  action("&On Help")->setEnabled(!o.OnHlp.empty());
-  action("&On Help")->setVisible(!o.OnHlp.empty());
-  action("&User")->setVisible(!o.UsrHlp.empty());
+void TEnvironment1::WireHooks() {
+  EnvironmentHooks &h = env_.Hooks;
+  h.SelectScope = [this](int scope) { Telescope().model().SelectScope(scope); };
+  h.ResetScope = [this] { Telescope().model().ResetScope(); };
+  h.ShowOpticalPanel = [this] {
+    TObsrvtry &panel = Telescope();
+    panel.SyncFromModel();
+    panel.show();
+    panel.raise();
+  };
+  h.HideOpticalPanel = [this] {
+    if (obsrvtry_ && obsrvtry_->isVisible()) {
+      auto closed = obsrvtry_->OnClosed;
+      obsrvtry_->OnClosed = nullptr;
+      obsrvtry_->hide();
+      obsrvtry_->OnClosed = closed;
+    }
+  };
+  h.PrepareNakedEye = [this] { sky_ = StarlessSky(2 * kSlitHalfWidth + 1, picture_->height() - kDomeBase); };
+  h.DateTimeDialog = [this](const DateTimeObj &clock, bool cancelAllowed) -> std::optional<DateTimeObj> {
+    TUTTimeDlg dlg(prompter_, clock, env_.Exercise, cancelAllowed, env_.OptsWork.EditMode, this);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.clock();
+  };
+}
+
+void TEnvironment1::SyncTimer(QTimer *timer, const TimerRec &rec, int &starts) {
+  if (!rec.Enabled) {
+    timer->stop();
+    starts = rec.Starts;
+    return;
+  }
+  if (!timer->isActive() || starts != rec.Starts || timer->interval() != rec.Interval) {
+    starts = rec.Starts;
+    timer->start(rec.Interval);
+  }
+}
+
+void TEnvironment1::SyncFromModel() {
+  if (syncing_) return;
+  syncing_ = true;
+  for (auto &[caption, item] : env_.Menus) {
+    if (QAction *a = action(caption)) {
+      a->setEnabled(item.Enabled);
+      a->setVisible(item.Visible);
+      a->setText(q(item.Caption.empty() ? caption : item.Caption));
+    } else if (QMenu *m = menu(caption)) {
+      m->setEnabled(item.Enabled);
+      m->menuAction()->setVisible(item.Visible);
+    }
+  }
+  setWindowTitle(q(env_.Caption));
+  if (env_.WaitCursor) setCursor(Qt::WaitCursor);
+  else unsetCursor();
+
+  const bool observatory = env_.Stage == 3;
+  panel_->setVisible(observatory);
+  openBtn_->setEnabled(env_.DomeControlsEnabled &&
+                       (env_.DomeState == DomeClosed || env_.DomeState == DomeClosing));
+  closeBtn_->setEnabled(env_.DomeControlsEnabled && (env_.DomeState == DomeOpen || env_.DomeState == DomeOpening));
+  SetLamp(lampOpen_, env_.Lamps.Open, Qt::green);
+  SetLamp(lampClosed_, env_.Lamps.Closed, Qt::red);
+  SetLamp(lampOpening_, env_.Lamps.Opening, Qt::yellow);
+  SetLamp(lampClosing_, env_.Lamps.Closing, Qt::yellow);
+  opticalLabel_->setVisible(env_.OpticalSwitch.Visible);
+  opticalBtn_->setVisible(env_.OpticalSwitch.Visible);
+  opticalBtn_->setEnabled(env_.OpticalSwitch.Enabled || env_.OpticalSwitch.On);
+  opticalBtn_->setText(env_.OpticalSwitch.On ? "On" : "Off");
+  radioLabel_->setVisible(env_.RadioSwitch.Visible);
+  radioBtn_->setVisible(env_.RadioSwitch.Visible);
+  radioBtn_->setEnabled(env_.RadioSwitch.Enabled || env_.RadioSwitch.On);
+  radioBtn_->setText(env_.RadioSwitch.On ? "On" : "Off");
+  statusLabel_->setText(q(env_.StatusText));
+
+  SyncTimer(titleTimer_, env_.TitleTimer, titleStarts_);
+  SyncTimer(scopeTimer_, env_.ScopeTimer, scopeStarts_);
+  SyncTimer(domeTimer_, env_.DomeTimer, domeStarts_);
+  SyncTimer(timer1m_, env_.Timer1m, t1Starts_);
+  SyncTimer(timer4m_, env_.Timer4m, t4Starts_);
+  picture_->update();
+  syncing_ = false;
+}
+
+bool TEnvironment1::StartUp() {
+  if (!env_.Start()) return false;
+  SyncFromModel();
+  return true;
 }
 
 void TEnvironment1::Login1Click() {
@@ -126,8 +389,7 @@ void TEnvironment1::Login1Click() {
     QTimer::singleShot(0, this, &QWidget::close);
     return;
   }
-  refreshMenus();
-  update();
+  SyncFromModel();
 }
 
 void TEnvironment1::Options1Click() {
@@ -145,34 +407,40 @@ bool TEnvironment1::RunOptionsDialog() {
   bool ok = dlg->exec() == QDialog::Accepted;
   if (dlg->radioChanged()) env_.RadioChanged = true;
   env_.OptionsClosed(ok);
-  refreshMenus();
+  SyncFromModel();
   return ok;
 }
 
-void TEnvironment1::SaveUpdates1Click() {
-  env_.SaveUpdates();
-  refreshMenus();
+void TEnvironment1::SaveUpdates1Click() { Run([this] { env_.SaveUpdates(); }); }
+
+void TEnvironment1::keyPressEvent(QKeyEvent *event) {
+  // Enter toggles the control switch that has the focus.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    QWidget *focus = focusWidget();
+    if (focus == opticalBtn_ && opticalBtn_->isEnabled()) {
+      opticalBtn_->click();
+      return;
+    }
+    if (focus == radioBtn_ && radioBtn_->isEnabled()) {
+      radioBtn_->click();
+      return;
+    }
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TEnvironment1::closeEvent(QCloseEvent *event) {
   if (env_.ConfirmQuit()) {
-    env_.Close();
+    if (obsrvtry_) {
+      obsrvtry_->Quitting = true;
+      obsrvtry_->OnClosed = nullptr;
+    }
+    env_.Shutdown();
+    SyncFromModel();
     event->accept();
   } else {
     event->ignore();
   }
-}
-
-void TEnvironment1::paintEvent(QPaintEvent *) {
-  // Until the bitmaps are installed the logo stage is drawn as a plain title.
-  QPainter p(this);
-  QRect area = centralWidget()->geometry();
-  p.fillRect(area, Qt::black);
-  p.setPen(QColor(200, 200, 255));
-  QFont f = p.font();
-  f.setPointSize(28);
-  p.setFont(f);
-  p.drawText(area, Qt::AlignCenter, env_.Stage == 0 ? "STELO" : "STELO Virtual Observatory");
 }
 
 } // namespace stelo

@@ -1,7 +1,8 @@
-// The main window: the observatory building with its menus; shows the Environment model.
+// The main window: the observatory building with its menus, picture, dome and switch panels; shows the Environment model.
 #pragma once
 
 #include <QMainWindow>
+#include <QWidget>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,17 +10,43 @@
 #include "session/KEPO_Obs.h"
 
 class QAction;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QTimer;
 
 namespace stelo {
 
 class Prompter;
 class Platform;
+class SoundPlayer;
+class WebBrowser;
+class TObsrvtry;
+class TEnvironment1;
+
+// The 632 x 434 picture: logo, titles, the dome or the radio telescope view, by the model's stage.
+class TObsPicture : public QWidget {
+  Q_OBJECT
+public:
+  TObsPicture(TEnvironment1 &owner, QWidget *parent = nullptr);
+  // The picture as drawn now (for tests and printing).
+  QImage Render();
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  void Draw(QPainter &p);
+  TEnvironment1 &owner_;
+};
 
 class TEnvironment1 : public QMainWindow {
   Q_OBJECT
 public:
-  TEnvironment1(Prompter &prompter, Platform &platform, QWidget *parent = nullptr);
+  // sound and web may be null: the window then uses Qt Multimedia and the desktop's browser.
+  TEnvironment1(Prompter &prompter, Platform &platform, QWidget *parent = nullptr, SoundPlayer *sound = nullptr,
+                WebBrowser *web = nullptr);
+  ~TEnvironment1() override;
 
   // Runs the start-up; false when the application must end.
   bool StartUp();
@@ -29,26 +56,66 @@ public:
   QAction *action(const std::string &caption) const;
   QMenu *menu(const std::string &caption) const;
 
+  // Panel widgets and timers, for tests.
+  QPushButton *openButton() const { return openBtn_; }
+  QPushButton *closeButton() const { return closeBtn_; }
+  QPushButton *opticalSwitch() const { return opticalBtn_; }
+  QPushButton *radioSwitch() const { return radioBtn_; }
+  QLabel *statusLabel() const { return statusLabel_; }
+  QTimer *titleTimer() const { return titleTimer_; }
+  QTimer *scopeTimer() const { return scopeTimer_; }
+  QTimer *domeTimer() const { return domeTimer_; }
+  QTimer *timer1m() const { return timer1m_; }
+  QTimer *timer4m() const { return timer4m_; }
+  TObsPicture *picture() const { return picture_; }
+  // The telescope panel (created when a telescope is first selected); null before.
+  TObsrvtry *telescopePanel() const { return obsrvtry_; }
+  // The naked-eye sky drawn through the slit.
+  const QImage &nakedEyeSky() const { return sky_; }
+
   void Login1Click();
   void Options1Click();
   void SaveUpdates1Click();
 
+  // Runs a model command and then shows the model's state (menus, panels, timers, picture).
+  template <class F> void Run(F &&command) {
+    command();
+    SyncFromModel();
+  }
+  void SyncFromModel();
+
 protected:
   void closeEvent(QCloseEvent *event) override;
-  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
-  QMenu *addMenu(const std::string &caption);
-  QAction *addAction(QMenu *menu, const std::string &caption, bool enabled);
-  void refreshMenus();
+  QMenu *addMenu(QMenu *parent, const std::string &caption);
+  QAction *addAction(QMenu *menu, const std::string &caption, std::function<void()> handler = {});
+  void SyncTimer(QTimer *timer, const TimerRec &rec, int &starts);
+  void WireHooks();
+  TObsrvtry &Telescope();
   // Opens the options dialog on the stores; true when it was closed with OK.
   bool RunOptionsDialog();
 
   Prompter &prompter_;
   Platform &platform_;
   Environment env_;
+  std::unique_ptr<SoundPlayer> ownSound_;
+  std::unique_ptr<WebBrowser> ownWeb_;
+  SoundPlayer *sound_ = nullptr;
   std::map<std::string, QAction *> actions_;
   std::map<std::string, QMenu *> menus_;
+  TObsPicture *picture_ = nullptr;
+  QWidget *panel_ = nullptr;
+  QPushButton *openBtn_ = nullptr, *closeBtn_ = nullptr, *opticalBtn_ = nullptr, *radioBtn_ = nullptr;
+  QLabel *lampOpen_ = nullptr, *lampClosed_ = nullptr, *lampOpening_ = nullptr, *lampClosing_ = nullptr;
+  QLabel *opticalLabel_ = nullptr, *radioLabel_ = nullptr, *statusLabel_ = nullptr;
+  QTimer *titleTimer_ = nullptr, *scopeTimer_ = nullptr, *domeTimer_ = nullptr, *timer1m_ = nullptr,
+         *timer4m_ = nullptr;
+  int titleStarts_ = 0, scopeStarts_ = 0, domeStarts_ = 0, t1Starts_ = 0, t4Starts_ = 0;
+  TObsrvtry *obsrvtry_ = nullptr;
+  QImage sky_;
+  bool syncing_ = false;
 };
 
 } // namespace stelo

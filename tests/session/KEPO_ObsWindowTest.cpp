@@ -1,0 +1,175 @@
+// The main window as a view: menus, timers, panels and the picture follow the model.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include "foundations/PathUt.h"
+#include "foundations/Platform.h"
+#include "foundations/Random.h"
+#include "session/Dome.h"
+#include "session/KEPO_ObsWindow.h"
+#include "session/Launcher.h"
+#include "telescope/ObsLabWindow.h"
+#include "ui/Prompter.h"
+#include "ui/Sound.h"
+
+namespace fs = std::filesystem;
+using namespace stelo;
+
+namespace {
+
+// Delivers one timeout of a window timer, as the event loop would.
+void Fire(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+
+struct ObsWindowFixture : ::testing::Test {
+  fs::path root;
+  FakePlatform platform;
+  ScriptedPrompter prompter;
+  NullSound sound;
+  NullWebBrowser web;
+
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("stelo_obswin_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "pgm" / "CGSC" / "TABLES");
+    fs::create_directories(root / "data");
+    std::ofstream(root / "pgm" / "CGSC" / "TABLES" / "REGIONS.BIN") << "x";
+    platform.ProgramDir = ProgramPath((root / "pgm").string());
+    platform.CurrentDir = (root / "data").string();
+    {
+      Environment setup(prompter, platform);
+      ASSERT_TRUE(setup.Start());
+      setup.Store().Opts().LoginReqd = false;
+      setup.Store().Opts().VObs = true;
+      ASSERT_TRUE(setup.Store().WriteFile(ProgramPath((root / "data").string())));
+    }
+  }
+  void TearDown() override { fs::remove_all(root); }
+};
+
+TEST_F(ObsWindowFixture, ExerciseMenuStartsTheTitleTimerAndTheObservatoryFollows) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  ASSERT_TRUE(w.menu("&Run Exercise...")->isEnabled());
+  ASSERT_TRUE(w.action("&Virtual Observatory (All Instruments)")->isEnabled());
+  w.action(ExerciseMenuCaption(ExerciseRedshiftDistance))->trigger();
+  EXPECT_EQ(w.model().Stage, 2);
+  EXPECT_EQ(w.windowTitle().toStdString(), ExerciseTitle(ExerciseRedshiftDistance));
+  EXPECT_TRUE(w.titleTimer()->isActive());
+  EXPECT_EQ(w.titleTimer()->interval(), 5000);
+  EXPECT_FALSE(w.menu("&File")->isEnabled());
+  EXPECT_FALSE(w.openButton()->isVisible() && w.isVisible());
+
+  // The missing title bitmap: a black picture with the title written on it.
+  QImage title = w.picture()->Render();
+  EXPECT_EQ(title.pixelColor(2, 2), QColor(Qt::black));
+  bool text = false;
+  for (int y = 0; y < title.height() && !text; y += 2)
+    for (int x = 0; x < title.width() && !text; x += 2) text = title.pixelColor(x, y) != QColor(Qt::black);
+  EXPECT_TRUE(text);
+
+  Fire(w.titleTimer());
+  EXPECT_EQ(w.model().Stage, 3);
+  EXPECT_FALSE(w.titleTimer()->isActive());
+  EXPECT_TRUE(w.menu("&File")->isEnabled());
+  EXPECT_TRUE(w.menu("Tele&scopes")->isEnabled());
+  EXPECT_FALSE(w.menu("&Run Exercise...")->isEnabled());
+  EXPECT_FALSE(w.radioSwitch()->isVisibleTo(&w));
+  EXPECT_TRUE(w.opticalSwitch()->isVisibleTo(&w));
+  EXPECT_EQ(w.statusLabel()->text(), "No Telescope Accessed");
+}
+
+TEST_F(ObsWindowFixture, DomeButtonsRunTheDomeTimer) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
+  ASSERT_EQ(w.model().Stage, 3);
+  // A telescope first (the timer fires at once in fast mode with the dome closed: 1 ms, but we tick by hand).
+  w.action("Access &0.4 Meter")->trigger();
+  EXPECT_TRUE(w.scopeTimer()->isActive());
+  EXPECT_FALSE(w.menu("Tele&scopes")->isEnabled());
+  Fire(w.scopeTimer());
+  EXPECT_FALSE(w.scopeTimer()->isActive());
+  EXPECT_EQ(w.model().OptScope, kScope04);
+  ASSERT_NE(w.telescopePanel(), nullptr);
+
+  ASSERT_TRUE(w.openButton()->isEnabled());
+  EXPECT_FALSE(w.closeButton()->isEnabled());
+  w.openButton()->click();
+  EXPECT_TRUE(w.domeTimer()->isActive());
+  EXPECT_EQ(w.domeTimer()->interval(), 80);
+  EXPECT_TRUE(w.closeButton()->isEnabled());
+  for (int i = 0; i < 100; ++i) Fire(w.domeTimer());
+  EXPECT_FALSE(w.domeTimer()->isActive());
+  EXPECT_EQ(w.model().DomeState, DomeOpen);
+  EXPECT_TRUE(w.opticalSwitch()->isEnabled());
+  EXPECT_FALSE(w.radioSwitch()->isEnabled());
+
+  // The open dome shows the sky in the slit and the walls beside it.
+  QImage dome = w.picture()->Render();
+  const int c = dome.width() / 2;
+  EXPECT_EQ(dome.pixelColor(c, 100), kNightSkyColour);
+  EXPECT_EQ(dome.pixelColor(c - 140, 100), kDomeWallColour);
+
+  // Enter on the focused switch turns the telescope on.
+  w.opticalSwitch()->setFocus();
+  QTest::keyClick(&w, Qt::Key_Return);
+  EXPECT_TRUE(w.model().OpticalSwitch.On);
+  EXPECT_EQ(w.opticalSwitch()->text(), "On");
+  EXPECT_FALSE(w.openButton()->isEnabled());
+  EXPECT_FALSE(w.closeButton()->isEnabled());
+  EXPECT_TRUE(w.telescopePanel()->isVisible() || !w.isVisible());
+  EXPECT_TRUE(w.action("&Optical Telescope Control Panel")->isVisible());
+  // The panel reports that it was closed.
+  w.telescopePanel()->OnClosed();
+  EXPECT_FALSE(w.model().OpticalSwitch.On);
+  EXPECT_EQ(w.opticalSwitch()->text(), "Off");
+  EXPECT_TRUE(w.closeButton()->isEnabled());
+}
+
+TEST_F(ObsWindowFixture, WebPagesGoToTheBrowser) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  w.action("&NVO")->trigger();
+  ASSERT_EQ(web.opened.size(), 1u);
+  EXPECT_EQ(web.opened[0], w.model().OptsWork.NVOURL);
+}
+
+TEST(DomePicture, SlitWallsAndOutlinesFollowTheOpening) {
+  const int w = 632, h = 434, c = w / 2;
+  struct Case {
+    double pos;
+    int slit;
+  };
+  const Case cases[] = {{0.0, 0}, {0.5, 60}, {1.0, 120}, {1.7, 120}, {-0.2, 0}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.pos);
+    EXPECT_EQ(SlitHalfWidth(k.pos), k.slit);
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    DrawDome(p, w, h, k.pos, QImage());
+    p.end();
+    if (k.slit > 4) {
+      EXPECT_EQ(img.pixelColor(c, 100), kNightSkyColour);
+      EXPECT_EQ(img.pixelColor(c - k.slit, 100), kDomeOutlineColour); // slit edge
+    }
+    EXPECT_EQ(img.pixelColor(c - k.slit - 30, 100), kDomeWallColour);
+    EXPECT_EQ(img.pixelColor(c + k.slit + 30, 100), kDomeWallColour);
+    EXPECT_EQ(img.pixelColor(c, h - 20), kDomeWallColour);   // the band under the slit
+    EXPECT_EQ(img.pixelColor(10, h - 50), kDomeOutlineColour); // the line at h - 50
+    EXPECT_EQ(img.pixelColor(10, h - 30), kDomeOutlineColour); // the line at h - 30
+    EXPECT_EQ(img.pixelColor(35 + 2, h - 40), kDomeOutlineColour); // a rivet's rim
+  }
+  EXPECT_EQ(NakedEyeRect(w, h), QRect(QPoint(c - 120, 1), QPoint(c + 120, h - 50)));
+}
+
+} // namespace
