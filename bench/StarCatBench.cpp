@@ -72,16 +72,18 @@ FieldSpec FieldAround(double ra, double dec, double sizeDeg, float limit) {
   return s;
 }
 
-// Pointings spread over the sky (fixed seed), away from the poles.
-std::vector<std::pair<double, double>> Pointings() {
-  std::mt19937 gen(12345);
-  std::uniform_real_distribution<double> ra(0, 24), z(-0.95, 0.95);
-  std::vector<std::pair<double, double>> out;
-  for (int i = 0; i < 64; ++i) out.push_back({ra(gen), std::asin(z(gen)) * 180 / std::numbers::pi});
-  return out;
-}
+// Three places that bracket the star density: the Pleiades, the galactic centre and the north galactic pole.
+struct Place {
+  double ra, dec;
+};
+constexpr Place kPleiades{3.7914, 24.1051}, kGalacticCentre{17.7611, -28.9362}, kNorthGalacticPole{12.8573, 27.1283};
 
-void InstalledField(benchmark::State &state, bool instrument, double sizeDeg, float limit) {
+// The fields the telescope panel asks for: the instrument field is the 15' view times the field factor 3
+// down to magnitude 20, the finder field the 2.5 degree view times 3 down to magnitude 14.
+constexpr double kInstrumentFieldDeg = 3 * 15.0 / 60, kFinderFieldDeg = 3 * 2.5;
+constexpr float kInstrumentLimit = 20.0f, kFinderLimit = 14.0f;
+
+void InstalledField(benchmark::State &state, Place place, bool instrument, bool finderFiles) {
   const std::string dir = InstalledCatalogue();
   if (dir.empty()) {
     state.SkipWithError("no installed catalogue (set STELO_CATALOGUE_DIR or build the data into stelo/CGSC/)");
@@ -97,13 +99,12 @@ void InstalledField(benchmark::State &state, bool instrument, double sizeDeg, fl
   if (instrument)
     field = std::make_unique<NewGSCFieldObj>(dir, prompter);
   else
-    field = std::make_unique<FSCFieldObj>(FinderCatalogue(dir), prompter, 13.0f);
-  const auto pointings = Pointings();
+    field = std::make_unique<FSCFieldObj>(finderFiles ? FinderCatalogue(dir) : dir, prompter, kFinderLimit);
+  const FieldSpec spec = FieldAround(place.ra, place.dec, instrument ? kInstrumentFieldDeg : kFinderFieldDeg,
+                                     instrument ? kInstrumentLimit : kFinderLimit);
   RegionList regions;
-  size_t i = 0, stars = 0;
+  size_t stars = 0;
   for (auto _ : state) {
-    const auto &p = pointings[i++ % pointings.size()];
-    FieldSpec spec = FieldAround(p.first, p.second, sizeDeg, limit);
     table.SelectRegions(spec, regions);
     field->LoadField(spec, regions, 2451545.0);
     stars += field->stars.size();
@@ -111,11 +112,20 @@ void InstalledField(benchmark::State &state, bool instrument, double sizeDeg, fl
   state.counters["stars/field"] = benchmark::Counter(static_cast<double>(stars) / state.iterations());
 }
 
-// Instrument view: a few arc minutes down to the telescope's limit; finder: two degrees down to 13.
-void BM_InstalledInstrumentField(benchmark::State &state) { InstalledField(state, true, 0.1, 18.0f); }
-void BM_InstalledFinderField(benchmark::State &state) { InstalledField(state, false, 2.0, 14.0f); }
-BENCHMARK(BM_InstalledInstrumentField)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InstalledFinderField)->Unit(benchmark::kMicrosecond);
+// The finder normally reads its own catalogue (FGSC, to V 12); the "InstrumentFiles" rows read the finder
+// field out of the instrument catalogue, which is where both option paths point by default.
+BENCHMARK_CAPTURE(InstalledField, InstrumentPleiades, kPleiades, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, InstrumentGalacticCentre, kGalacticCentre, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, InstrumentNorthGalacticPole, kNorthGalacticPole, true, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, FinderPleiades, kPleiades, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, FinderGalacticCentre, kGalacticCentre, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, FinderNorthGalacticPole, kNorthGalacticPole, false, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, FinderFromInstrumentFilesPleiades, kPleiades, false, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(InstalledField, FinderFromInstrumentFilesGalacticCentre, kGalacticCentre, false, false)
+    ->Unit(benchmark::kMicrosecond);
 
 // One synthetic zone (N0000) of 600000 records over the whole zone: the read path without installed data.
 class SyntheticZone {

@@ -1,6 +1,8 @@
 // The optical options record, its binary file "OBZ_OPTS.INI" and the store that reads and writes it.
 #include "session/Options.h"
 
+#include "sky/Star_Cat.h"
+
 #include "foundations/BinaryIO.h"
 #include "foundations/MathStd.h"
 #include "foundations/PathUt.h"
@@ -373,12 +375,21 @@ void OptsObj::SetDefaults() {
   o.ClstrList = "CLUSTERS.DAT";
 
   // Catalogue and data locations: under PgmDir when the probe file is there, else on the CD-ROM.
+  // Once the user has cancelled the question for the medium, the other locations are not asked again.
+  bool mediaDeclined = false;
   auto locate = [&](const std::string &relative, const std::string &probe) {
     if (FileExists(o.PgmDir + relative + probe)) return o.PgmDir + relative;
-    return FindCDROMRoot(platform_, prompter_) + kCDROMProgramDir + relative;
+    std::string root = mediaDeclined ? std::string() : FindCDROMRoot(platform_, prompter_);
+    if (root.empty()) mediaDeclined = true;
+    return root + kCDROMProgramDir + relative;
   };
   o.CGSCPath = locate("CGSC\\", "TABLES\\REGIONS.BIN");
-  o.FGSCPath = locate("CGSC\\", "TABLES\\REGIONS.BIN");
+  // The finder reads its own catalogue (stars to the finder limit) when it is installed, which keeps
+  // the wide field quick; otherwise it reads the instrument catalogue.
+  if (FileExists(o.PgmDir + "FGSC\\GSC\\" + kZoneTable[0].name + ".DAT"))
+    o.FGSCPath = o.PgmDir + "FGSC\\";
+  else
+    o.FGSCPath = locate("CGSC\\", "TABLES\\REGIONS.BIN");
   o.PSCPath.clear();
   o.SpIndxPath = locate("SPECTRA\\JSPECT2\\JSPEC2.SPI", "");
   o.GlxySpecPath = locate("SPECTRA\\GALAXIES\\", "GLXYSP.LST");

@@ -377,6 +377,27 @@ TEST_F(OptionsFixture, MissingCataloguesAreLookedForOnTheCdrom) {
   }
 }
 
+TEST_F(OptionsFixture, CancelledMediaQuestionIsNotRepeatedForTheOtherLocations) {
+  writeBytes(root / "pgm" / "CGSC" / "TABLES" / "REGIONS.BIN", "x");
+  platform.MediaRoots.clear();
+  prompter.answerText(std::nullopt); // Cancel
+  nameStore(*store);
+  store->SetDefaults();
+  ASSERT_EQ(prompter.shown().size(), 1u);
+  EXPECT_EQ(store->Opts().IsoPath, "Program Files\\KEPO\\STELO\\ISOCHRONES\\");
+  EXPECT_EQ(store->Opts().OrbFlNm, "Program Files\\KEPO\\STELO\\ORBIT\\OBJX_MPC.CMO");
+}
+
+TEST_F(OptionsFixture, FinderReadsItsOwnCatalogueWhenInstalled) {
+  writeBytes(root / "pgm" / "CGSC" / "TABLES" / "REGIONS.BIN", "x");
+  writeBytes(root / "pgm" / "FGSC" / "GSC" / "N0000.DAT", "x");
+  for (int i = 0; i < 5; ++i) prompter.answerText("E");
+  nameStore(*store);
+  store->SetDefaults();
+  EXPECT_EQ(store->Opts().CGSCPath, pgmDir() + "CGSC\\");
+  EXPECT_EQ(store->Opts().FGSCPath, pgmDir() + "FGSC\\");
+}
+
 TEST_F(OptionsFixture, CdromRootFromMediaTypedLetterOrDirectory) {
   platform.MediaRoots = {"/media/disc/", "/mnt/usb/"};
   EXPECT_EQ(FindCDROMRoot(platform, prompter), "/media/disc/");
