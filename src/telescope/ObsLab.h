@@ -1,0 +1,186 @@
+// The optical telescope panel's model: pointing, clock drive, drift, button and programmed slews, limits, telescope selection.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundations/Extended.h"
+
+namespace stelo {
+
+class Prompter;
+class SoundPlayer;
+class DateTimeObj;
+struct OptsRec;
+class SkyView;
+
+// Slew directions of the buttons and keys.
+enum SlewDirection : int { SlewNorth = 0, SlewSouth = 1, SlewEast = 2, SlewWest = 3 };
+
+// Which controls of the panel are enabled; the window mirrors these after every model call.
+struct ObsControls {
+  std::array<bool, 4> slewButtons{}; // N, S, E, W
+  bool rateSelector = false;
+  bool slewMenu = false;     // "&Slew" (with "Set &Coordinates...")
+  bool viewSelector = false;
+  bool instSelector = false;
+  bool access = false;
+  bool dbMenus = false;      // "&Database Update" and "&Field Information"
+};
+
+// The telescope panel without widgets. The window owns the three timers and calls tick(),
+// SlewTimerTick() and SlewTimer2Tick(); it reads SlewTimerOn/SlewTimer2On after each call.
+class ObsLab {
+public:
+  ObsLab(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffset, Prompter &prompter, SoundPlayer &sound);
+  ~ObsLab();
+  ObsLab(const ObsLab &) = delete;
+  ObsLab &operator=(const ObsLab &) = delete;
+
+  // --- pointing state (angles: hours / degrees) ---
+  Extended PointRA = 0;
+  Extended PointDec = 0;
+  Extended PointHA = 0;
+  bool Tracking = false;
+  bool ButtonSlew = false;
+  int SlewDir = SlewNorth;
+  bool PoleFlipped = false;
+  bool ProgSlew = false;
+  bool RADone = true, DecDone = true;
+  int ProgDecDir = 0; // 0 increasing declination, 1 decreasing
+  int ProgRADir = 2;  // 2 increasing right ascension (east), 3 decreasing (west)
+  bool SlewReached = false;
+  bool SlewSuspended = false;
+  int RatePos = 2;
+  double SlewStep = 0;    // arc seconds
+  double SavedStep = 0;
+  int SavedRatePos = 2;
+  Extended DecStep = 0;   // degrees per tick
+  Extended RAStep = 0;    // hours per tick
+  int ScopeIndex = 4;     // 0..2, 4 = none yet
+  double TrackStopTime = 0; // computer time (day serial) when the drive was last turned off
+  Extended LST = 0;       // local sidereal time of the last clock tick, hours
+  Extended TargetRA = 0, TargetDec = 0; // of the programmed slew
+  bool TargetB1950 = false;
+  int TickCount = 0;
+
+  // Values SelectScope computes for the instruments.
+  double LimitMagTerm = 0; // BaseMag + ScopeFctr
+  int FndrFctrInt = 0, ScopeFctrInt = 0;
+  double CCDWidthArcmin = 0, CCDHeightArcmin = 0, IRWidthArcmin = 0, IRHeightArcmin = 0;
+
+  // --- the main window's pieces ---
+  int Exercise = 0; // ExerciseCode of the run
+  // Access rules: the main window's RestrictAccess flag and the remaining uses of the 1.0 m and 4.0 m telescopes.
+  void SetAccessCounters(const bool *restrictAccess, int *uses1, int *uses4) {
+    restrictAccess_ = restrictAccess;
+    uses1_ = uses1;
+    uses4_ = uses4;
+  }
+  // The remaining-uses counter of the telescope in use, or null when unlimited (set by Access()).
+  int *AllotCounter = nullptr;
+
+  // --- timers ---
+  bool ClockRunning = false; // clocktimer, 100 ms
+  bool SlewTimerOn = false;  // 20 ms
+  bool SlewTimer2On = false; // 1 ms
+
+  ObsControls Controls;
+  // Captions of the N and S buttons (exchanged while PoleFlipped).
+  std::string ButtonCaption(int dir) const;
+
+  // --- read-out texts refreshed once a second ---
+  std::string DateText, LocalTimeText, JDText, SiderealText, UTText;
+
+  // Notifications for the window: the view image changed; the read-outs, lamps or controls changed.
+  std::function<void()> OnViewChanged;
+  std::function<void()> OnStateChanged;
+  // An open CCD or IR camera shows new field sizes at once.
+  std::function<void()> OnCameraFieldsChanged;
+
+  // --- operations ---
+  void SelectScope(int scopeIndex);
+  void ResetScope();
+  // The panel is shown (first drawing / activation): starts the clock and marks a view redraw.
+  void Activate();
+  // clocktimer tick.
+  void tick();
+  // "Tracking" button; ignored while a slew button is held.
+  void ToggleTracking();
+  // "Slew Rate" selector.
+  void SetRatePos(int pos);
+  // Slew buttons and their keys.
+  bool PressSlew(int dir);
+  void ReleaseSlew(int dir);
+  bool KeyDown(int dir);
+  void KeyUp(int dir);
+  void SlewTimerTick();
+  // Sound notification: "servostart.wav" finished; a held button continues with "servocontin.wav".
+  void ServoStartEnded();
+
+  // "Set &Coordinates...": true when the coordinates dialog is to open (SlewTarget set to the pointing
+  // first when it is 0 h, 0°); while a programmed slew runs it is suspended and "Terminate Current Slew?" asked.
+  bool BeginSetCoordinates();
+  // Slews to SlewTarget. b1950Precessed adds the note of B1950.0 input to the confirmation.
+  void ProgrammedSlew(bool b1950Precessed = false);
+  void SlewTimer2Tick();
+
+  void SetRA(Extended hours);
+  void SetDec(Extended degrees);
+  bool CheckLimits(Extended decDeg, Extended haHours) const;
+
+  // "Access": the instrument index to open (0 IR, 1 CCD, 2 photometer, 3 multi-spec, 4 spectrometer) or -1.
+  int Access();
+  // An instrument window closed: the selectors and "Access" follow the drive state again.
+  void RestoreControls();
+
+  // "&Site Information..." lines and caption.
+  static constexpr const char *SiteInfoCaption = "Current Site & Telescope Parameters";
+  std::vector<std::string> SiteInformation() const;
+
+  // ViewZoom: 1 in the finder, FndrFld x 60 / InstFld in the telescope view.
+  double ViewZoom() const;
+  bool FinderView() const;
+
+  SkyView &view() { return *view_; }
+  const SkyView &view() const { return *view_; }
+  OptsRec &opts() { return opts_; }
+  const OptsRec &opts() const { return opts_; }
+  DateTimeObj &clock() { return clock_; }
+  Prompter &prompter() { return prompter_; }
+  SoundPlayer &sound() { return sound_; }
+
+  // The drive-on and drive-off states of the controls.
+  void ApplyDriveState();
+  // Redraws the view model and notifies the window.
+  void Redraw();
+  // Tells the window that read-outs, lamps or controls changed.
+  void Changed();
+
+private:
+  void StopButtonSlew();
+  void FinishProgSlew();
+  void UpdateClock();
+  void Drift();
+  void Play(const std::string &file, bool loop);
+  double Now() const;
+  std::string TargetText(Extended ra, Extended dec) const;
+
+  OptsRec &opts_;
+  DateTimeObj &clock_;
+  double &clockOffset_;
+  Prompter &prompter_;
+  SoundPlayer &sound_;
+  std::unique_ptr<SkyView> view_;
+  const bool *restrictAccess_ = nullptr;
+  int *uses1_ = nullptr;
+  int *uses4_ = nullptr;
+  bool justActivated_ = false;
+  bool everOpened_ = false;
+  bool instrumentOpen_ = false;
+};
+
+} // namespace stelo

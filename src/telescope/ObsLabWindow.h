@@ -1,0 +1,150 @@
+// The optical telescope control panel window: clock and coordinate read-outs, drive and slew controls, the sky view and the instrument hand-over.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "telescope/ObsLab.h"
+#include "telescope/SkyView.h"
+
+class QLabel;
+class QPushButton;
+class QComboBox;
+class QSlider;
+class QTimer;
+class QAction;
+class QMenu;
+
+namespace stelo {
+
+class TSkyCoordsDlg;
+
+// The 312 x 312 sky view widget: paints the model's view image, forwards clicks.
+class TSkyViewWidget : public QWidget {
+  Q_OBJECT
+public:
+  TSkyViewWidget(SkyView &view, std::function<void(int, int, bool)> onClick, QWidget *parent = nullptr);
+  QSize sizeHint() const override { return {SkyView::W, SkyView::W}; }
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+  SkyView &view_;
+  std::function<void(int, int, bool)> onClick_;
+};
+
+// A seven-segment read-out drawn with the digit bitmaps when present, else with painted segments.
+class TSevenSegment : public QWidget {
+  Q_OBJECT
+public:
+  TSevenSegment(const std::string &pgmDir, QWidget *parent = nullptr);
+  void setText(const std::string &text);
+  const std::string &text() const { return text_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent *) override;
+
+private:
+  std::string text_;
+  std::array<QImage, 14> bmps_{}; // 0-9, blank, colon, period, minus (null when missing)
+  bool haveBmps_ = false;
+};
+
+class TObsrvtry : public QMainWindow {
+  Q_OBJECT
+public:
+  TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffset, Prompter &prompter, SoundPlayer &sound,
+            QWidget *parent = nullptr);
+  ~TObsrvtry() override;
+
+  ObsLab &model() { return model_; }
+  SkyView &view() { return model_.view(); }
+
+  // Called when "E&xit Telescope" hides the panel.
+  std::function<void()> OnClosed;
+  // Opens an instrument window (0 IR camera .. 4 spectrometer); by default an information message.
+  std::function<void(int instIndex)> OpenInstrument;
+  // Whether the whole program is quitting (the panel then closes for good).
+  bool Quitting = false;
+
+  // Refreshes every widget from the model.
+  void SyncFromModel();
+  // Timer state follows the model's flags.
+  void SyncTimers();
+
+  // Widgets, for tests.
+  QPushButton *trackingButton() const { return trackingBtn_; }
+  QPushButton *slewButton(int dir) const { return slewBtns_[dir]; }
+  QLabel *slewLamp(int dir) const { return slewLamps_[dir]; }
+  QLabel *trackingLamp() const { return trackingLamp_; }
+  QSlider *rateSelector() const { return rateSel_; }
+  QComboBox *viewSelector() const { return viewSel_; }
+  QComboBox *instrumentSelector() const { return instSel_; }
+  QPushButton *accessButton() const { return accessBtn_; }
+  TSkyViewWidget *skyView() const { return viewWidget_; }
+  TSevenSegment *raReadout() const { return raDisp_; }
+  TSevenSegment *decReadout() const { return decDisp_; }
+  QLabel *scopeNameLabel() const { return scopeName_; }
+  QLabel *fieldLabel() const { return fieldLabel_; }
+  QAction *setCoordinatesAction() const { return setCoordsAct_; }
+  QAction *siteInfoAction() const { return siteInfoAct_; }
+  QAction *printAction() const { return printAct_; }
+  QAction *exitAction() const { return exitAct_; }
+  QTimer *clockTimer() const { return clockTimer_; }
+  QTimer *slewTimer() const { return slewTimer_; }
+  QTimer *slewTimer2() const { return slewTimer2_; }
+
+public slots:
+  void TrackingClick();
+  void SetCoordinates1Click();
+  void SiteInformation1Click();
+  void PrintSkyImage1Click();
+  void ExitTelescope1Click();
+  void AccessClick();
+  void clocktimerTimer();
+  void SlewTimerTimer();
+  void SlewTimer2Timer();
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
+  bool eventFilter(QObject *obj, QEvent *e) override;
+
+private:
+  static int KeyDirection(int key, Qt::KeyboardModifiers mods);
+  void SlewButtonDown(int dir);
+  void SlewButtonUp(int dir, bool inside);
+
+  Prompter &prompter_;
+  ObsLab model_;
+  TSkyViewWidget *viewWidget_ = nullptr;
+  TSevenSegment *raDisp_ = nullptr, *decDisp_ = nullptr;
+  QLabel *utLabel_ = nullptr, *lstLabel_ = nullptr, *localLabel_ = nullptr, *dateLabel_ = nullptr,
+         *jdLabel_ = nullptr;
+  QLabel *scopeName_ = nullptr, *fieldLabel_ = nullptr, *trackingLamp_ = nullptr;
+  QPushButton *trackingBtn_ = nullptr, *accessBtn_ = nullptr;
+  std::array<QPushButton *, 4> slewBtns_{};
+  std::array<QLabel *, 4> slewLamps_{};
+  QSlider *rateSel_ = nullptr;
+  QComboBox *viewSel_ = nullptr, *instSel_ = nullptr;
+  QMenu *slewMenu_ = nullptr, *windowMenu_ = nullptr;
+  QAction *setCoordsAct_ = nullptr, *siteInfoAct_ = nullptr, *printAct_ = nullptr, *exitAct_ = nullptr;
+  QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr;
+  std::array<QAction *, 5> instWindowActs_{};
+  QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
+  TSkyCoordsDlg *coordsDlg_ = nullptr;
+  int keyDir_ = -1;
+  bool syncing_ = false;
+};
+
+} // namespace stelo

@@ -1,0 +1,58 @@
+// Shared rig of the telescope panel tests: default options, a fake clock, a scripted prompter and a silent sound player.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "foundations/DateTime.h"
+#include "foundations/MathStd.h"
+#include "foundations/Platform.h"
+#include "foundations/SkyCoord.h"
+#include "session/Options.h"
+#include "telescope/ObsLab.h"
+#include "telescope/SkyView.h"
+#include "ui/Prompter.h"
+#include "ui/Sound.h"
+
+namespace stelo::test {
+
+// Default options with the clock held at a fixed day serial that the test moves by hand.
+struct TelescopeRig {
+  FakePlatform platform;
+  ScriptedPrompter prompter;
+  NullSound sound;
+  OptsRec opts;
+  DateTimeObj clock;
+  double clockOffset = 0;
+  double now = EncodeDateSerial(2009, 6, 1) + 0.25; // 6:00 UT
+  std::function<double()> oldSource;
+  std::unique_ptr<ObsLab> lab;
+
+  TelescopeRig() {
+    OptsObj store(prompter, platform);
+    store.SetDefaults();
+    opts = store.Opts();
+    opts.PgmDir = "\\nonexistent-stelo-pgm\\";
+    oldSource = ClockSource;
+    ClockSource = [this] { return now; };
+    clock.zoneOffset = 0;
+    lab = std::make_unique<ObsLab>(opts, clock, clockOffset, prompter, sound);
+    SlewTarget = SlewTargetRec{0, 0};
+  }
+  ~TelescopeRig() {
+    lab.reset();
+    ClockSource = oldSource;
+  }
+
+  // Selects a telescope, resets it, shows the panel and turns the drive on.
+  void start(int scope = 0, bool drive = true) {
+    lab->SelectScope(scope);
+    lab->ResetScope();
+    lab->Activate();
+    lab->tick();
+    if (drive) lab->ToggleTracking();
+  }
+  void advanceSeconds(double s) { now += s / 86400.0; }
+};
+
+} // namespace stelo::test
