@@ -739,6 +739,7 @@ void Environment::SetOpticalSwitch(bool on) {
     Menu(kOpticalWindow).Visible = true;
     Menu("Window ").Enabled = true;
     if (Hooks.ShowOpticalPanel) Hooks.ShowOpticalPanel();
+    if (OptScope >= 0 && OptScope < 3) Log.WriteComponent(OptsWork.Scopes[OptScope].Name);
     return;
   }
   OpticalSwitch.On = false;
@@ -768,6 +769,7 @@ void Environment::SetRadioSwitch(bool on) {
     Menu(kRadioWindow).Visible = true;
     Menu("Window ").Enabled = true;
     if (Hooks.ShowRadioPanel) Hooks.ShowRadioPanel();
+    Log.WriteComponent(std::to_string(RadiOptsWork.Aperture) + " Meter Radio Telescope");
     return;
   }
   RadioSwitch.On = false;

@@ -285,6 +285,7 @@ TObsrvtry &TEnvironment1::Telescope() {
     };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
+  obsrvtry_->model().SetAccessCounters(&env_.RestrictAccess, &env_.Uses1, &env_.Uses4);
   return *obsrvtry_;
 }
 

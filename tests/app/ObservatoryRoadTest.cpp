@@ -1,0 +1,139 @@
+// The observatory end to end, headless: demonstration start, the cluster photometry exercise, the
+// 0.4 m telescope, the dome, the drive, a programmed slew to Alcyone and the telescope view, on the
+// real star catalogue built into the program directory.
+#include <QAction>
+#include <QMenu>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "foundations/Platform.h"
+#include "foundations/SkyCoord.h"
+#include "session/KEPO_ObsWindow.h"
+#include "session/Launcher.h"
+#include "telescope/ObsLabWindow.h"
+#include "ui/Prompter.h"
+#include "ui/Sound.h"
+
+namespace fs = std::filesystem;
+using namespace stelo;
+
+namespace {
+
+struct ObservatoryRoad : ::testing::Test {
+  fs::path data;
+  FakePlatform platform;
+  ScriptedPrompter prompter;
+  NullSound sound;
+  NullWebBrowser browser;
+  std::function<double()> oldClock;
+
+  void SetUp() override {
+    const std::string pgm = STELO_PROGRAM_DIR;
+    if (!FileExists(pgm + "CGSC/TABLES/REGIONS.BIN")) GTEST_SKIP() << "star catalogue not built";
+    data = fs::temp_directory_path() / ("stelo_road_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    platform.ProgramDir = ProgramPath(pgm);
+    platform.CurrentDir = data.string();
+    // A December evening: the Pleiades are high in the east at the college site.
+    oldClock = ClockSource;
+    ClockSource = [] { return EncodeDateSerial(2009, 12, 1) + 3.0 / 24; };
+
+    // The instructor's options: demonstration mode, the activity log, test mode.
+    OptsObj store(prompter, platform);
+    ASSERT_TRUE(store.Init("OBZ_OPTS.INI", "1.500"));
+    store.Opts().LoginReqd = false;
+    store.Opts().WriteLog = true;
+    store.Opts().TestMode = true;
+    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
+    prompter.clear();
+  }
+  void TearDown() override {
+    if (oldClock) ClockSource = oldClock;
+    if (!data.empty()) fs::remove_all(data);
+  }
+};
+
+TEST_F(ObservatoryRoad, DemonstrationToAlcyoneInTheTelescopeView) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
+  ASSERT_TRUE(w.StartUp());
+  Environment &env = w.model();
+  ASSERT_TRUE(env.LoginDone);
+  EXPECT_EQ(env.Login.StudentID, "DEMO");
+  EXPECT_TRUE(prompter.empty()) << prompter.last().caption; // everything is installed: no questions
+
+  // The exercise, its title and the observatory.
+  w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseClusterPhotometry)); });
+  EXPECT_EQ(env.Stage, 2);
+  w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
+  EXPECT_EQ(env.Stage, 3);
+  EXPECT_TRUE(w.menu("Tele&scopes")->isEnabled());
+
+  // The 0.4 m telescope: granted once the (closed) dome allows.
+  w.Run([&] { env.AccessScope(0); });
+  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
+  ASSERT_EQ(env.OptScope, 0);
+  EXPECT_EQ(prompter.last().caption, "Telescope Successfully Accessed");
+
+  // Open the dome (test mode: at once), switch the optical control on: the panel opens.
+  w.Run([&] { ASSERT_TRUE(env.OpenDome()); });
+  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
+  ASSERT_EQ(env.DomeState, 1);
+  ASSERT_TRUE(env.OpticalSwitch.Enabled);
+  w.Run([&] { env.SetOpticalSwitch(true); });
+  TObsrvtry *panel = w.telescopePanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->isVisible());
+  ObsLab &scope = panel->model();
+
+  // Drive on, then a programmed slew to Alcyone (J2000 3h 47m 29.08s, +24 06' 18.5").
+  scope.Activate();
+  scope.tick();
+  scope.ToggleTracking();
+  ASSERT_TRUE(scope.Tracking);
+  SlewTarget = SlewTargetRec{3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600};
+  prompter.answer(Answer::Yes); // the slew confirmation
+  scope.ProgrammedSlew();
+  for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
+    scope.SlewTimerTick();
+    scope.SlewTimer2Tick();
+  }
+  ASSERT_FALSE(scope.ProgSlew);
+  EXPECT_NEAR(static_cast<double>(scope.PointRA), static_cast<double>(SlewTarget.raHours), 1e-4);
+  EXPECT_NEAR(static_cast<double>(scope.PointDec), static_cast<double>(SlewTarget.decDegrees), 1e-3);
+
+  // The telescope view: the object under the centre is Alcyone, from the real catalogue.
+  scope.view().SetViewSelector(0);
+  scope.view().RedrawView();
+  auto centre = scope.view().CenterObject();
+  ASSERT_TRUE(centre.has_value());
+  EXPECT_NEAR(centre->vMag, 2.85, 0.05); // Hipparcos V of eta Tau
+  EXPECT_NEAR(centre->bMinusV, -0.09, 0.03);
+  EXPECT_NEAR(centre->ra, static_cast<double>(SlewTarget.raHours), 2.0 / 3600);
+  EXPECT_EQ(centre->name.substr(0, 5), "N2230");
+
+  // Close everything; the log tells the story.
+  panel->close();
+  EXPECT_FALSE(env.OpticalSwitch.On);
+  prompter.answer(Answer::Yes); // quit
+  EXPECT_TRUE(w.close());
+  std::string log;
+  ASSERT_EQ(ReadFileBytes(ProgramPath(data.string()) + "KEPOLOG.LOG", log), 0);
+  const std::string entries[] = {
+      "Login: KEPO_OBZ\r\n",
+      "Component: Exercise: " + ExerciseTitle(ExerciseClusterPhotometry) + "\r\n",
+      "Component: 0.4m (16\") Telescope\r\n",
+      "Logout: KEPO_OBZ\r\n",
+  };
+  size_t at = 0;
+  for (const auto &e : entries) {
+    size_t found = log.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << "\n--- log ---\n" << log;
+    at = found + e.size();
+  }
+}
+
+} // namespace
