@@ -3,6 +3,7 @@
 // real star catalogue built into the program directory.
 #include <QAction>
 #include <QMenu>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -134,6 +135,77 @@ TEST_F(ObservatoryRoad, DemonstrationToAlcyoneInTheTelescopeView) {
     ASSERT_NE(found, std::string::npos) << e << "\n--- log ---\n" << log;
     at = found + e.size();
   }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the main window in each stage, for a person to look at: STELO_SHOTS=1 writes them
+// to /tmp/stelo-shots/.
+TEST_F(ObservatoryRoad, ScreenshotsOfEachStage) {
+  if (!std::getenv("STELO_SHOTS")) GTEST_SKIP() << "set STELO_SHOTS=1 to write the screenshots";
+  fs::create_directories("/tmp/stelo-shots");
+  auto shot = [](QWidget &w, const std::string &name) {
+    w.repaint();
+    ASSERT_TRUE(w.grab().save(QString::fromStdString("/tmp/stelo-shots/" + name + ".png")));
+  };
+  {
+    // Stage 0: a station that asks for a login shows the logo.
+    OptsObj store(prompter, platform);
+    ASSERT_TRUE(store.Init("OBZ_OPTS.INI", "1.500"));
+    store.Opts().LoginReqd = true;
+    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
+    TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
+    ASSERT_TRUE(w.StartUp());
+    w.show();
+    shot(w, "main-0-logo");
+    w.model().Quitting = true;
+    w.close();
+    store.Opts().LoginReqd = false;
+    store.Opts().TestMode = false;
+    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
+  }
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
+  ASSERT_TRUE(w.StartUp());
+  Environment &env = w.model();
+  w.show();
+  shot(w, "main-1-title");
+  w.Run([&] { env.ChooseExercise(ExerciseClusterPhotometry); });
+  shot(w, "main-2-exercise");
+  w.Run([&] { env.TitleTimerTimer(); });
+  shot(w, "main-3-observatory");
+  w.Run([&] { env.AccessScope(0); });
+  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
+  w.Run([&] { env.OpenDome(); });
+  for (int i = 0; i < 50; ++i) w.Run([&] { env.DomeTimerTimer(); });
+  shot(w, "main-3-dome-opening");
+  for (int i = 0; i < 60; ++i) w.Run([&] { env.DomeTimerTimer(); });
+  shot(w, "main-3-dome-open");
+  w.Run([&] { env.SetOpticalSwitch(true); });
+  TObsrvtry *panel = w.telescopePanel();
+  ASSERT_NE(panel, nullptr);
+  ObsLab &scope = panel->model();
+  scope.Activate();
+  scope.tick();
+  scope.ToggleTracking();
+  SlewTarget = SlewTargetRec{3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600};
+  prompter.answer(Answer::Yes);
+  scope.ProgrammedSlew();
+  for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
+    scope.SlewTimerTick();
+    scope.SlewTimer2Tick();
+  }
+  scope.view().SetViewSelector(1);
+  scope.view().RedrawView();
+  panel->SyncFromModel();
+  shot(*panel, "panel-finder-pleiades");
+  scope.view().SetViewSelector(0);
+  scope.view().RedrawView();
+  panel->SyncFromModel();
+  shot(*panel, "panel-telescope-pleiades");
+  env.Quitting = true;
+  w.close();
 }
 
 } // namespace
