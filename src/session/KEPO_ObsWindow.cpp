@@ -17,7 +17,12 @@
 #include "foundations/PathUt.h"
 #include "session/Dome.h"
 #include "session/Launcher.h"
+#include "analysis/PhotDlg1Window.h"
+#include "instruments/Photomtr.h"
+#include "instruments/PhotomtrWindow.h"
 #include "session/LoginDlg.h"
+#include "telescope/HotList.h"
+#include "ui/Cursors.h"
 #include "session/OptionsDlg.h"
 #include "session/RadiOptsDlg.h"
 #include "telescope/ObsLabWindow.h"
@@ -202,8 +207,9 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   tools->addSeparator();
   QMenu *results = addMenu(tools, "&Observational Results");
   connect(results, &QMenu::aboutToShow, this, [this] { Run([this] { env_.ObservationalResultsOpening(); }); });
-  for (const char *c : {"&Save Data...", "&Display/Print/Save Text...", "Create Hotlist..."})
-    addAction(results, c, [this, c] { Run([this, c] { env_.OpenTool(c); }); });
+  addAction(results, "&Save Data...", [this] { Run([this] { Results().SaveData(); }); });
+  addAction(results, "&Display/Print/Save Text...", [this] { Run([this] { Results().Display(); }); });
+  addAction(results, "Create Hotlist...", [this] { Run([this] { env_.OpenTool("Create Hotlist..."); }); });
   addAction(results, "&Load Saved Data...", [this] { Run([this] { env_.LoadSavedData(); }); });
   QMenu *pulsars = addMenu(tools, "&Pulsar Results");
   for (const char *c : {"&Review Measurements...", "&Save Measurements...", "&Clear Measurement List"})
@@ -280,6 +286,9 @@ QMenu *TEnvironment1::menu(const std::string &caption) const {
 TObsrvtry &TEnvironment1::Telescope() {
   if (!obsrvtry_) {
     obsrvtry_ = new TObsrvtry(env_.OptsWork, env_.ObsClock, env_.ClockOffset, prompter_, *sound_, nullptr);
+    obsrvtry_->skyView()->setCursor(whiteCross_);
+    instrumentFallback_ = obsrvtry_->OpenInstrument;
+    obsrvtry_->OpenInstrument = [this](int inst) { OpenInstrument(inst); };
     obsrvtry_->OnClosed = [this] {
       Run([this] { env_.OpticalPanelClosed(); });
     };
@@ -289,8 +298,47 @@ TObsrvtry &TEnvironment1::Telescope() {
   return *obsrvtry_;
 }
 
+TRsltsListForm1 &TEnvironment1::Results() {
+  if (!results_) {
+    results_ = std::make_unique<TRsltsListForm1>(prompter_, env_.OptsWork, env_.Exercise, nullptr);
+    results_->model().Clock = &env_.ObsClock;
+    results_->model().PrintLogin = &env_.Login;
+  }
+  results_->ApplyExercise();
+  return *results_;
+}
+
+void TEnvironment1::OpenInstrument(int inst) {
+  if (inst != InstPhotometer) {
+    if (instrumentFallback_) instrumentFallback_(inst);
+    return;
+  }
+  if (!photometer_) {
+    ObsLab &lab = Telescope().model();
+    photometerScope_ = std::make_unique<ObsLabPhotometerScope>(lab);
+    photometer_ = std::make_unique<Photometer>(env_.OptsWork, *photometerScope_, Results().model(), prompter_,
+                                               sound_, &env_.Log, 0);
+    photometer_->OnEnableHRAnalysis = [this] {
+      env_.Menu("&HR Diagram Analysis").Enabled = true;
+      SyncFromModel();
+    };
+    photometerWindow_ = std::make_unique<TPhotometer>(*photometer_, nullptr);
+  }
+  photometerWindow_->show();
+  photometerWindow_->raise();
+}
+
 void TEnvironment1::WireHooks() {
   EnvironmentHooks &h = env_.Hooks;
+  h.ResultsExist = [this] { return results_ && results_->ResultsExist(); };
+  h.LoadHotList = [this](const std::string &load, const std::string &save) {
+    HotListObj &list = Telescope().model().hotList();
+    list.StudentNames = [this] {
+      return std::array<std::string, 4>{env_.Login.Name1, env_.Login.Name2, env_.Login.Name3, env_.Login.Name4};
+    };
+    list.LoadExerciseList(load, save);
+  };
+  h.LoadResults = [this](const std::string &path) { return Results().LoadFile(path); };
   h.SelectScope = [this](int scope) { Telescope().model().SelectScope(scope); };
   h.ResetScope = [this] { Telescope().model().ResetScope(); };
   h.ShowOpticalPanel = [this] {
@@ -374,6 +422,8 @@ void TEnvironment1::SyncFromModel() {
 
 bool TEnvironment1::StartUp() {
   if (!env_.Start()) return false;
+  whiteCross_ = LoadCursorFile(env_.OptsWork.PgmDir + "WtXHAIR.CUR");
+  blackCross_ = LoadCursorFile(env_.OptsWork.PgmDir + "XPXHAIR.CUR");
   SyncFromModel();
   return true;
 }
@@ -435,7 +485,9 @@ void TEnvironment1::closeEvent(QCloseEvent *event) {
     if (obsrvtry_) {
       obsrvtry_->Quitting = true;
       obsrvtry_->OnClosed = nullptr;
+      obsrvtry_->model().OfferHotListSave(); // a changed hot list is offered for saving once
     }
+    if (photometerWindow_) photometerWindow_->hide();
     env_.Shutdown();
     SyncFromModel();
     event->accept();

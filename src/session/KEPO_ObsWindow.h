@@ -1,8 +1,10 @@
 // The main window: the observatory building with its menus, picture, dome and switch panels; shows the Environment model.
 #pragma once
 
+#include <QCursor>
 #include <QMainWindow>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,13 @@
 #include "session/KEPO_Obs.h"
 
 class QAction;
+
+namespace stelo {
+class ObsLabPhotometerScope;
+class Photometer;
+class TPhotometer;
+class TRsltsListForm1;
+} // namespace stelo
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -70,6 +79,16 @@ public:
   TObsPicture *picture() const { return picture_; }
   // The telescope panel (created when a telescope is first selected); null before.
   TObsrvtry *telescopePanel() const { return obsrvtry_; }
+  // The one results list window of the run (made at the first use).
+  TRsltsListForm1 &Results();
+  // The photometer and its window, made when the photometer is first opened; null before.
+  Photometer *photometer() const { return photometer_.get(); }
+  TPhotometer *photometerWindow() const { return photometerWindow_.get(); }
+  // Opens an instrument of the telescope panel ("Access").
+  void OpenInstrument(int instIndex);
+  // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
+  const QCursor &whiteCrosshair() const { return whiteCross_; }
+  const QCursor &blackCrosshair() const { return blackCross_; }
   // The naked-eye sky drawn through the slit.
   const QImage &nakedEyeSky() const { return sky_; }
 
@@ -113,6 +132,12 @@ private:
   QTimer *titleTimer_ = nullptr, *scopeTimer_ = nullptr, *domeTimer_ = nullptr, *timer1m_ = nullptr,
          *timer4m_ = nullptr;
   int titleStarts_ = 0, scopeStarts_ = 0, domeStarts_ = 0, t1Starts_ = 0, t4Starts_ = 0;
+  QCursor whiteCross_{Qt::CrossCursor}, blackCross_{Qt::CrossCursor};
+  std::unique_ptr<TRsltsListForm1> results_;
+  std::unique_ptr<ObsLabPhotometerScope> photometerScope_;
+  std::unique_ptr<Photometer> photometer_;
+  std::unique_ptr<TPhotometer> photometerWindow_;
+  std::function<void(int)> instrumentFallback_;
   TObsrvtry *obsrvtry_ = nullptr;
   QImage sky_;
   bool syncing_ = false;

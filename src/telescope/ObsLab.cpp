@@ -1,6 +1,8 @@
 #include "telescope/ObsLab.h"
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "foundations/DateTime.h"
 #include "foundations/MathStd.h"
@@ -8,6 +10,7 @@
 #include "foundations/SkyCoord.h"
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
+#include "telescope/HotList.h"
 #include "telescope/SkyView.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
@@ -21,7 +24,9 @@ const char *const kDirNames[4] = {"North", "South", "East", "West"};
 
 ObsLab::ObsLab(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffset, Prompter &prompter, SoundPlayer &sound)
     : opts_(optsWork), clock_(obsClock), clockOffset_(clockOffset), prompter_(prompter), sound_(sound),
-      view_(std::make_unique<SkyView>(*this)) {
+      view_(std::make_unique<SkyView>(*this)),
+      hotList_(std::make_unique<HotListObj>(optsWork, Exercise, prompter)) {
+  hotList_->OnChanged = [this] { Changed(); };
   SlewStep = std::ldexp(1.0, RatePos) * opts_.SlwTmr;
   ApplyDriveState();
 }
@@ -116,6 +121,8 @@ void ObsLab::ResetScope() {
 
 void ObsLab::Activate() {
   justActivated_ = true;
+  // "&Save Updated List" starts enabled in edit mode (and stays so while changes are unsaved).
+  hotList_->ScopeSaveEnabled = opts_.EditMode || !hotList_->HotListSaved;
   if (!ClockRunning) {
     ClockRunning = true;
     TrackStopTime = Now();
@@ -482,6 +489,100 @@ int ObsLab::Access() {
   ApplyDriveState();
   Changed();
   return view_->InstIndex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hot list commands
+
+HotListMenuRec ObsLab::HotListMenu() const {
+  HotListMenuRec m;
+  m.loadVisible = opts_.EditMode || Exercise == ExerciseAllInstruments || Exercise == ExerciseLargeScaleStructure;
+  m.viewEnabled = !hotList_->IsEmpty();
+  m.addVisible = opts_.EditMode || Exercise == ExerciseAllInstruments;
+  m.saveVisible = m.addVisible;
+  m.saveEnabled = hotList_->ScopeSaveEnabled;
+  return m;
+}
+
+void ObsLab::ViewSelectFromList() {
+  if (hotList_->IsEmpty()) {
+    prompter_.ask("Observation List Empty", "No items in Observation List!", Icon::Information, Buttons::Ok);
+    return;
+  }
+  for (;;) {
+    hotList_->SlewChosen = false;
+    if (ShowHotList) ShowHotList();
+    if (!hotList_->SlewChosen) return;
+    SlewTarget.raHours = hotList_->ChosenRA;
+    SlewTarget.decDegrees = hotList_->ChosenDec;
+    if (!ConfirmHotListSlew || ConfirmHotListSlew()) {
+      ProgrammedSlew(false);
+      return;
+    }
+  }
+}
+
+void ObsLab::AddCurrentToList() {
+  static const char *const kKinds[4] = {"Star", "Galaxy", "Asteroid", "QSO"};
+  const std::optional<FieldStarRec> centre = view_->CenterObject();
+  ObjctDat dat;
+  if (centre) {
+    dat.Rec.Name = centre->name.substr(0, kHotListNameLen);
+    if (Exercise == ExerciseAllInstruments && centre->kind < 4) dat.Rec.Comment = kKinds[centre->kind];
+  }
+  dat.Rec.RA = PointRA;
+  dat.Rec.Dec = PointDec;
+  if (!hotList_->Verify || !hotList_->Verify(dat)) return;
+  hotList_->AddHotListEntry(dat.Rec);
+  prompter_.ask("Observation List",
+                dat.Rec.Name.empty() ? std::string("Position added to Observation List.")
+                                     : "Object " + dat.Rec.Name + " added to Observation List.",
+                Icon::Information, Buttons::Ok);
+}
+
+namespace {
+bool HoldsHotListFile(const std::string &dir) {
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(NativePath(dir), ec)) {
+    std::string ext = e.path().extension().string();
+    for (char &c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".HTL" && e.is_regular_file(ec)) return true;
+  }
+  return false;
+}
+} // namespace
+
+void ObsLab::LoadHotList() {
+  if (Exercise == ExerciseLargeScaleStructure) {
+    const std::optional<std::string> name = ChooseLSSField ? ChooseLSSField() : std::nullopt;
+    if (name && !name->empty() && hotList_->ReadHotListFile(opts_.PgmDir + *name)) {
+      opts_.CurHotList = name->substr(0, 71);
+      prompter_.ask("Hot List Loaded", "Hot list loaded from file " + *name, Icon::Information, Buttons::Ok);
+    }
+  } else {
+    const std::string dir = !opts_.UserDir.empty() && HoldsHotListFile(opts_.UserDir) ? opts_.UserDir : opts_.PgmDir;
+    const std::optional<std::string> path = prompter_.chooseOpenFile(
+        "Open Hot List File", dir + opts_.CurHotList, "Hot List Files (*.HTL)|*.HTL|All Files (*.*)|*.*");
+    if (path && !path->empty() && hotList_->ReadHotListFile(*path)) {
+      opts_.CurHotList = ExtractFileName(*path).substr(0, 71);
+      prompter_.ask("Hot List Loaded", "Hot list loaded from file " + *path, Icon::Information, Buttons::Ok);
+    }
+  }
+  Changed();
+}
+
+void ObsLab::SaveUpdatedList() { hotList_->SaveHotList(); }
+
+void ObsLab::OfferHotListSave() {
+  if (hotList_->HotListSaved) return;
+  if (prompter_.ask("Hot List not Saved!",
+                    "You have not saved your updated observation Hot List." + kCrLf + kCrLf +
+                        "Do you want to save it now?",
+                    Icon::Question, Buttons::YesNo) == Answer::Yes)
+    hotList_->SaveHotList();
+  else
+    hotList_->HotListSaved = true;
+  Changed();
 }
 
 // ---------------------------------------------------------------------------------------------

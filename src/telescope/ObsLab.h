@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class SoundPlayer;
 class DateTimeObj;
 struct OptsRec;
 class SkyView;
+class HotListObj;
 
 // Slew directions of the buttons and keys.
 enum SlewDirection : int { SlewNorth = 0, SlewSouth = 1, SlewEast = 2, SlewWest = 3 };
@@ -29,6 +31,15 @@ struct ObsControls {
   bool instSelector = false;
   bool access = false;
   bool dbMenus = false;      // "&Database Update" and "&Field Information"
+};
+
+// The "&Slew" -> "Observation &Hot List" commands: which are visible and enabled.
+struct HotListMenuRec {
+  bool loadVisible = false;  // "&Load Hot List..."
+  bool viewEnabled = false;  // "View/&Select from List..."
+  bool addVisible = false;   // "&Add Current Item/Position to List..."
+  bool saveVisible = false;  // "&Save Updated List"
+  bool saveEnabled = false;
 };
 
 // The telescope panel without widgets. The window owns the three timers and calls tick(),
@@ -137,6 +148,27 @@ public:
   // An instrument window closed: the selectors and "Access" follow the drive state again.
   void RestoreControls();
 
+  // --- the hot list of the run (shared with the radio panel) ---
+  HotListObj &hotList() { return *hotList_; }
+  const HotListObj &hotList() const { return *hotList_; }
+  HotListMenuRec HotListMenu() const;
+  // The hot list window, shown modally (the model's SlewChosen tells the outcome).
+  std::function<void()> ShowHotList;
+  // The coordinates dialog on SlewTarget with the epoch fixed to J2000.0; true after OK.
+  std::function<bool()> ConfirmHotListSlew;
+  // The field list window of the large-scale-structure exercise: the chosen hot list file name, or nothing.
+  std::function<std::optional<std::string>()> ChooseLSSField;
+  // "View/&Select from List...".
+  void ViewSelectFromList();
+  // "&Add Current Item/Position to List...".
+  void AddCurrentToList();
+  // "&Load Hot List...".
+  void LoadHotList();
+  // "&Save Updated List".
+  void SaveUpdatedList();
+  // The panel closes: a changed hot list is offered for saving (Yes saves, No drops the question).
+  void OfferHotListSave();
+
   // "&Site Information..." lines and caption.
   static constexpr const char *SiteInfoCaption = "Current Site & Telescope Parameters";
   std::vector<std::string> SiteInformation() const;
@@ -175,6 +207,7 @@ private:
   Prompter &prompter_;
   SoundPlayer &sound_;
   std::unique_ptr<SkyView> view_;
+  std::unique_ptr<HotListObj> hotList_;
   const bool *restrictAccess_ = nullptr;
   int *uses1_ = nullptr;
   int *uses4_ = nullptr;

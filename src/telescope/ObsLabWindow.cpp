@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +25,8 @@
 #include "foundations/DateTime.h"
 #include "foundations/SkyCoordsDlg.h"
 #include "session/Options.h"
+#include "telescope/HotList.h"
+#include "telescope/HotListWindow.h"
 #include "ui/Bitmaps.h"
 #include "ui/Prompter.h"
 
@@ -186,6 +189,25 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   exitAct_ = file->addAction("E&xit Telescope", this, &TObsrvtry::ExitTelescope1Click);
   slewMenu_ = menuBar()->addMenu("&Slew");
   setCoordsAct_ = slewMenu_->addAction("Set &Coordinates...", this, &TObsrvtry::SetCoordinates1Click);
+  hotListMenu_ = slewMenu_->addMenu("Observation &Hot List");
+  viewListAct_ = hotListMenu_->addAction("View/&Select from List...", this, &TObsrvtry::ViewSelectfromList1Click);
+  addListAct_ =
+      hotListMenu_->addAction("&Add Current Item/Position to List...", this, &TObsrvtry::AddCurrentItem1Click);
+  loadListAct_ = hotListMenu_->addAction("&Load Hot List...", this, &TObsrvtry::LoadHotList1Click);
+  saveListAct_ = hotListMenu_->addAction("&Save Updated List", this, &TObsrvtry::SaveUpdatedList1Click);
+  hotListForm_ = new THotListForm1(model_.hotList(), prompter_, this);
+  // Made now, once: the dialog's model starts SlewTarget at (0, 0), which must not undo a target set later.
+  coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
+  model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
+  model_.ConfirmHotListSlew = [this] {
+    coordsDlg_->SetB1950Input(false);
+    coordsDlg_->j2000Button()->setEnabled(false);
+    coordsDlg_->b1950Button()->setEnabled(false);
+    const bool ok = coordsDlg_->exec() == QDialog::Accepted;
+    coordsDlg_->j2000Button()->setEnabled(true);
+    coordsDlg_->b1950Button()->setEnabled(true);
+    return ok;
+  };
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
   dbUpdateAct_ = menuBar()->addAction("&Database Update");
   windowMenu_ = menuBar()->addMenu("&Window");
@@ -344,6 +366,13 @@ void TObsrvtry::SyncFromModel() {
   if (rateSel_->value() != model_.RatePos) rateSel_->setValue(model_.RatePos);
   slewMenu_->setEnabled(c.slewMenu || model_.ProgSlew);
   setCoordsAct_->setEnabled(c.slewMenu || model_.ProgSlew);
+  const HotListMenuRec hm = model_.HotListMenu();
+  hotListMenu_->setEnabled(c.slewMenu && !model_.ProgSlew);
+  viewListAct_->setEnabled(hm.viewEnabled);
+  addListAct_->setVisible(hm.addVisible);
+  loadListAct_->setVisible(hm.loadVisible);
+  saveListAct_->setVisible(hm.saveVisible);
+  saveListAct_->setEnabled(hm.saveEnabled);
   viewSel_->setEnabled(c.viewSelector);
   if (viewSel_->currentIndex() != model_.view().ViewSelectorPos())
     viewSel_->setCurrentIndex(model_.view().ViewSelectorPos());
@@ -380,6 +409,7 @@ void TObsrvtry::showEvent(QShowEvent *e) {
 
 void TObsrvtry::closeEvent(QCloseEvent *e) {
   if (Quitting) {
+    model_.OfferHotListSave();
     QMainWindow::closeEvent(e);
     return;
   }
@@ -440,8 +470,29 @@ void TObsrvtry::PrintSkyImage1Click() {
 }
 
 void TObsrvtry::ExitTelescope1Click() {
+  model_.OfferHotListSave();
   hide();
   if (OnClosed) OnClosed();
+}
+
+void TObsrvtry::ViewSelectfromList1Click() {
+  model_.ViewSelectFromList();
+  SyncFromModel();
+}
+
+void TObsrvtry::AddCurrentItem1Click() {
+  model_.AddCurrentToList();
+  SyncFromModel();
+}
+
+void TObsrvtry::LoadHotList1Click() {
+  model_.LoadHotList();
+  SyncFromModel();
+}
+
+void TObsrvtry::SaveUpdatedList1Click() {
+  model_.SaveUpdatedList();
+  SyncFromModel();
 }
 
 void TObsrvtry::AccessClick() {

@@ -23,6 +23,7 @@ class QMenu;
 namespace stelo {
 
 class TSkyCoordsDlg;
+class THotListForm1;
 
 // The 312 x 312 sky view widget: paints the model's view image, forwards clicks.
 class TSkyViewWidget : public QWidget {
@@ -98,6 +99,12 @@ public:
   QAction *siteInfoAction() const { return siteInfoAct_; }
   QAction *printAction() const { return printAct_; }
   QAction *exitAction() const { return exitAct_; }
+  THotListForm1 &hotListForm() { return *hotListForm_; }
+  QMenu *hotListMenu() const { return hotListMenu_; }
+  QAction *viewHotListAction() const { return viewListAct_; }
+  QAction *addToHotListAction() const { return addListAct_; }
+  QAction *loadHotListAction() const { return loadListAct_; }
+  QAction *saveHotListAction() const { return saveListAct_; }
   QTimer *clockTimer() const { return clockTimer_; }
   QTimer *slewTimer() const { return slewTimer_; }
   QTimer *slewTimer2() const { return slewTimer2_; }
@@ -108,6 +115,10 @@ public slots:
   void SiteInformation1Click();
   void PrintSkyImage1Click();
   void ExitTelescope1Click();
+  void ViewSelectfromList1Click();
+  void AddCurrentItem1Click();
+  void LoadHotList1Click();
+  void SaveUpdatedList1Click();
   void AccessClick();
   void clocktimerTimer();
   void SlewTimerTimer();
@@ -143,6 +154,9 @@ private:
   std::array<QAction *, 5> instWindowActs_{};
   QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
   TSkyCoordsDlg *coordsDlg_ = nullptr;
+  THotListForm1 *hotListForm_ = nullptr;
+  QMenu *hotListMenu_ = nullptr;
+  QAction *viewListAct_ = nullptr, *addListAct_ = nullptr, *loadListAct_ = nullptr, *saveListAct_ = nullptr;
   int keyDir_ = -1;
   bool syncing_ = false;
 };

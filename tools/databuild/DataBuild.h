@@ -175,4 +175,20 @@ struct ZoneCounts {
 ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, FieldModelReport &fieldReport,
                           const std::vector<std::string> &manifestNotes);
 
+// ---------------------------------------------------------------------------------------------
+// Prepared hot lists
+
+// A star chosen for a hot list, with its comment ("V=2.85 Alcyone", "V=7.35 HD 23157", ...).
+struct HotListPick {
+  BuildStar star;
+  std::string comment;
+  bool proper = false; // named by a proper name
+};
+// About 40 real Pleiades members within 1 degree of the centre, V 2.8 to 14: every named star, then one
+// star near each quarter magnitude from V 6. Call before WriteCatalogue, which consumes the stars.
+std::vector<HotListPick> PickPleiades(const BuildConfig &cfg, const std::vector<BuildStar> &stars);
+// After the zone files are written: names the picks as the catalogue does (zone + "-" + star number),
+// writes "Pleiades.HTL" into the program directory and adds it to the manifest. Returns the entries.
+int WritePleiadesHotList(const BuildConfig &cfg, const std::vector<HotListPick> &picks);
+
 } // namespace stelo::databuild

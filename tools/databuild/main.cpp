@@ -77,9 +77,13 @@ int main(int argc, char **argv) {
                     c.ebv, c.logAge, c.isochrone.c_str());
       notes.push_back(buf);
     }
+    const std::vector<HotListPick> pleiades = PickPleiades(cfg, stars);
     FieldModelReport field;
     ZoneCounts counts = WriteCatalogue(cfg, stars, field, notes);
     step("Field stars modelled, zone files written");
+    const int hot = WritePleiadesHotList(cfg, pleiades);
+    std::printf("Pleiades.HTL: %d entries\n", hot);
+    step("Prepared hot lists written");
 
     int64_t totalI = 0, totalF = 0;
     for (int k = 0; k < 24; ++k) {

@@ -1,0 +1,210 @@
+// The generic text list model: lines with search, save as text and the printed page's texts.
+#include "analysis/InfoListModel.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "foundations/StringUt.h"
+#include "session/Login.h"
+#include "session/Options.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string UpperText(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string TrimLeft(const std::string &s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+// Length in characters of a UTF-8 text.
+int CharCount(const std::string &s) {
+  int n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+} // namespace
+
+std::string Utf8ToLatin1(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    bool valid = extra > 0;
+    uint32_t cp = 0;
+    if (valid) {
+      cp = c & (0x3F >> extra);
+      for (int k = 1; k <= extra; ++k) {
+        if (i + k >= text.size()) {
+          valid = false;
+          break;
+        }
+        unsigned char d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80) {
+          valid = false;
+          break;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+      }
+    }
+    if (!valid) {
+      // Not UTF-8: the whole text is taken as Latin-1.
+      return text;
+    }
+    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(const std::string &text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+int InfoListObj::Search(const std::string &text, int from, bool caseDependent) {
+  std::string wanted = text.substr(0, 81);
+  if (!caseDependent) wanted = Lower(wanted);
+  const int n = static_cast<int>(Lines.size());
+  if (!wanted.empty()) {
+    for (int i = std::max(from, 0); i < n; ++i) {
+      std::string line = TrimLeft(Lines[i]);
+      std::string next = i + 1 < n ? TrimLeft(Lines[i + 1]) : std::string();
+      std::string joined = line + " " + next;
+      if (!caseDependent) joined = Lower(joined);
+      size_t at = joined.find(wanted);
+      if (at == std::string::npos) continue;
+      return at > line.size() ? i + 1 : i;
+    }
+  }
+  prompter_.ask("String Not Found", "\"" + text.substr(0, 81) + "\" Not Found.", Icon::Information, Buttons::Ok);
+  return -1;
+}
+
+std::string InfoListObj::ProposedName(const std::string &ext) const {
+  std::string name = lastFileName.empty() ? baseName + ext : ChangeFileExt(ExtractFileName(lastFileName), ext);
+  return lastDirectory + name;
+}
+
+std::optional<std::string> InfoListObj::ChooseSaveName(const std::string &ext, const std::string &title,
+                                                       const std::string &filter, bool upperName) {
+  std::string start = ProposedName(ext);
+  for (;;) {
+    std::optional<std::string> chosen = prompter_.chooseSaveFile(title, start, filter);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    std::string path = *chosen;
+    if (ExtractFileExt(path).empty()) path += ext;
+    if (upperName) path = ExtractFileDir(path) + UpperText(ExtractFileName(path));
+    if (FileExists(path)) {
+      Answer a = prompter_.ask("Replace Existing File?",
+                               path + " Already Exists!\r\n\r\nDo You Want to Overwrite It?", Icon::Question,
+                               Buttons::YesNo);
+      if (a != Answer::Yes) {
+        start = path;
+        continue;
+      }
+    }
+    return path;
+  }
+}
+
+void InfoListObj::Remember(const std::string &path) {
+  lastFileName = path;
+  std::string dir = ExtractFileDir(path);
+  if (!dir.empty()) lastDirectory = dir;
+}
+
+bool InfoListObj::WriteTextFile(const std::string &path) {
+  std::string bytes;
+  for (const std::string &line : Lines) bytes += line + "\r\n";
+  if (int code = WriteFileAtomically(path, bytes)) {
+    prompter_.ask("File Error!", "Cannot access results file " + path + "\r\n\r\n" + IOErrorText(code), Icon::Stop,
+                  Buttons::Ok);
+    return false;
+  }
+  return true;
+}
+
+bool InfoListObj::SaveText() {
+  std::optional<std::string> path =
+      ChooseSaveName(".TXT", "Save Report in Text File", "Text Files (*.TXT)|*.TXT", false);
+  if (!path) return false;
+  if (!WriteTextFile(*path)) return false;
+  Remember(*path);
+  saved = true;
+  prompter_.ask("Text File Written", "Report Text Written to " + *path + ".", Icon::Information, Buttons::Ok);
+  return true;
+}
+
+bool InfoListObj::SaveCsv() {
+  prompter_.ask("Not Available", "Comma-Delimited Output not Available for Displayed Material.", Icon::Information,
+                Buttons::Ok);
+  return false;
+}
+
+std::string InfoListObj::PrintJobTitle() const {
+  std::string who;
+  if (PrintOpts && PrintOpts->EditMode)
+    who = "Database Modification";
+  else if (PrintLogin)
+    who = PrintLogin->Name1;
+  return "KEPO Exercise \"STELO - The Student Telescope Observatory\" - " + who;
+}
+
+std::vector<std::string> InfoListObj::PrintHeaderLines(double nowSerial) const {
+  std::vector<std::string> out;
+  DateTimeObj now;
+  now.SetFromSerial(nowSerial);
+  std::string first = now.LongDateText() + "  " + TimeOfDayText(now.localTime, 0, ":", ":", "");
+  const bool editMode = PrintOpts && PrintOpts->EditMode;
+  if (!editMode) {
+    std::string table = PrintOpts && !PrintOpts->TblNum.empty() ? PrintOpts->TblNum : std::string("(Not Recorded)");
+    first += "     Laboratory Table Number " + table;
+  }
+  out.push_back(first);
+  if (!editMode && PrintLogin) {
+    for (const std::string *name : {&PrintLogin->Name1, &PrintLogin->Name2, &PrintLogin->Name3, &PrintLogin->Name4})
+      if (!name->empty()) out.push_back(*name);
+  }
+  out.push_back(Title);
+  out.push_back("");
+  return out;
+}
+
+int InfoListObj::WidestLine() const {
+  int widest = 0;
+  for (const std::string &line : Lines) widest = std::max(widest, CharCount(line));
+  return widest;
+}
+
+} // namespace stelo

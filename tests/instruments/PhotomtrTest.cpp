@@ -1,0 +1,700 @@
+// Tests of the photometer model: light in the aperture, counting, sky subtraction, readings, recording, questions and the aperture dialog.
+#include "instruments/Photomtr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "foundations/DtUTdlg.h"
+#include "instruments/PhotometerRig.h"
+#include "session/KEPO_Obs.h"
+
+namespace stelo {
+namespace {
+
+using test::PhotRig;
+
+double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// ---------------------------------------------------------------------------------------------
+// Light in the aperture
+
+TEST(PhotometerLight, PointSourceFractionFollowsTheSeeingProfile) {
+  PhotRig rig;
+  rig.open();
+  const double r = static_cast<double>(rig.scope->ApertureRadius()) * 3600; // arc seconds
+  const double s = static_cast<double>(rig.phot->SeeingSigma) * 3600;
+  ASSERT_NEAR(s, 1.5, 1e-9); // 3" seeing on the 0.4 m telescope
+  ASSERT_GT(r / s, 5);
+  struct Case {
+    double offsetArcsec;
+    uint8_t kind;
+  };
+  const Case cases[] = {{0, kKindStar}, {r - 2, kKindStar},    {r, kKindAsteroid},   {r + 1, kKindQuasar},
+                        {r + 2.5, kKindStar}, {r + 5 * s + 0.1, kKindStar}, {3 * r, kKindAsteroid}};
+  rig.scope->autoCenter = false;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offsetArcsec);
+    FieldStarRec star;
+    star.ra = rig.scope->raOffset(c.offsetArcsec);
+    star.dec = static_cast<double>(rig.scope->dec);
+    star.kind = c.kind;
+    rig.scope->current = star;
+    const double exact = Phi((r - c.offsetArcsec) / s) - Phi(-(r + c.offsetArcsec) / s);
+    const double f = static_cast<double>(rig.phot->LightFraction(c.kind, star));
+    EXPECT_NEAR(f, exact, 3.1e-4);
+    if (c.offsetArcsec == 0) EXPECT_EQ(f, 1.0);
+    if (c.offsetArcsec > r + 5 * s) EXPECT_EQ(f, 0.0);
+  }
+  // Without a current object nothing is in the aperture; kinds outside 0..3 give nothing.
+  FieldStarRec star;
+  star.ra = static_cast<double>(rig.scope->ra);
+  star.dec = static_cast<double>(rig.scope->dec);
+  EXPECT_EQ(rig.phot->LightFraction(kPhotNoObject, star), 0);
+  rig.scope->current.reset();
+  EXPECT_EQ(rig.phot->LightFraction(kKindStar, star), 0);
+}
+
+TEST(PhotometerLight, GalaxyFractionFromItsAxesAndType) {
+  PhotRig rig;
+  rig.open();
+  rig.scope->autoCenter = false;
+  const double r = static_cast<double>(rig.scope->ApertureRadius());
+  struct Case {
+    float major, minor, T;
+    double ratio; // minor / major used
+  };
+  const double ra = 5.5123;
+  const double fracRA = 1000 * ra - std::trunc(1000 * ra);
+  const Case cases[] = {{1.0f, 0.5f, 3, 0.5},   {2.0f, 0, -5, 1.0},  {2.0f, 0, -3, 0.9}, {2.0f, 0, -2, 0.8},
+                        {2.0f, 0, -1, 0.7},     {2.0f, 0, 0, 0.6},   {2.0f, 0, 4, fracRA}, {2.0f, 0, 20, fracRA},
+                        {2.0f, 0, 12, 1.0},     {0, 0, -5, 1.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << " " << c.minor << " T " << c.T);
+    rig.scope->field.galaxies.clear();
+    FieldGalaxyRec g;
+    g.name = "NGC 1000";
+    g.ra = ra;
+    g.dec = static_cast<double>(rig.scope->dec);
+    g.majorDiam = c.major;
+    g.minorDiam = c.minor;
+    g.T = c.T;
+    rig.scope->field.galaxies.push_back(g);
+    FieldStarRec copy;
+    copy.name = g.name;
+    copy.ra = g.ra;
+    copy.dec = g.dec;
+    copy.kind = kKindGalaxy;
+    rig.scope->current = copy;
+    const double a = c.major == 0 ? 1.0 / 120 : c.major / 60.0;
+    const double s = (a + c.ratio * a) / 4 * 0.6;
+    const double exact = Phi(r / s) - Phi(-r / s);
+    // Two table look-ups, each within 3.1e-4.
+    EXPECT_NEAR(static_cast<double>(rig.phot->LightFraction(kKindGalaxy, copy)), exact, 6.2e-4);
+  }
+  // A galaxy that is not in the galaxy list gives nothing; so does a faint slit in a sky reading.
+  FieldStarRec other = *rig.scope->current;
+  other.name = "NGC 9999";
+  EXPECT_EQ(rig.phot->LightFraction(kKindGalaxy, other), 0);
+  rig.phot->ReadingChanged(kReadingSky);
+  rig.scope->slit = 79;
+  EXPECT_EQ(rig.phot->LightFraction(kKindGalaxy, *rig.scope->current), 0);
+  rig.scope->slit = 80;
+  EXPECT_GT(rig.phot->LightFraction(kKindGalaxy, *rig.scope->current), 0);
+}
+
+TEST(PhotometerLight, MagnitudesPerFilterFromTheColours) {
+  struct Case {
+    float v, bv, ub;
+    std::array<double, 5> ubvri;
+  };
+  const Case cases[] = {
+      {10, 30, 30, {10, 10, 10, 10, 10}},
+      {10, 0.5f, 30, {10.5, 10.5, 10, 9.5, 10.5}},
+      {10, 30, 0.25f, {10.25, 10, 10, 10, 9.75}},
+      {10, 0.5f, 0.25f, {10.75, 10.5, 10, 9.5, 10.25}},
+  };
+  for (const Case &c : cases) {
+    PhotRig rig;
+    rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), c.v,
+                       c.bv, c.ub);
+    rig.open();
+    ASSERT_TRUE(rig.phot->PrepareReading(false));
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[k]), c.ubvri[k], 1e-6) << k;
+    EXPECT_EQ(rig.phot->ObjName, "N0000-00001");
+    EXPECT_EQ(rig.phot->ObjKind, kKindStar);
+  }
+}
+
+TEST(PhotometerLight, NeighboursBrightenUBVButNotRI) {
+  PhotRig rig;
+  const double ra = static_cast<double>(rig.scope->ra), dec = static_cast<double>(rig.scope->dec);
+  rig.scope->addStar("N0000-00001", ra, dec, 10, 0.5f, 0.2f);
+  rig.scope->addStar("N0000-00002", rig.scope->raOffset(8), dec, 11, 1.0f, 0.4f); // inside the 30" aperture
+  rig.scope->addStar("N0000-00003", rig.scope->raOffset(120), dec, 5, 0, 0);     // far outside
+  rig.open();
+  ASSERT_TRUE(rig.phot->PrepareReading(false));
+  ASSERT_EQ(rig.phot->Neighbours().size(), 2u); // the object itself and its neighbour
+  const auto flux = [](double m) { return std::pow(10.0, -0.4 * m); };
+  EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[2])), flux(10) + flux(11), 1e-9);
+  EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[1])), flux(10.5) + flux(12), 1e-9);
+  EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[0])), flux(10.7) + flux(12.4), 1e-9);
+  EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[3]), 9.5, 1e-6);
+  EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[4]), 10.3, 1e-6);
+}
+
+TEST(PhotometerLight, ObjectOutsideTheApertureGivesMagnitude30) {
+  PhotRig rig;
+  rig.scope->addStar("N0000-00001", rig.scope->raOffset(25 + 40), static_cast<double>(rig.scope->dec), 8);
+  rig.scope->autoCenter = false;
+  rig.scope->current = rig.scope->field.stars[0];
+  rig.open();
+  EXPECT_EQ(rig.phot->ReadingPos, kReadingSky); // no light: the reading is of the sky
+  rig.phot->ReadingChanged(kReadingObject);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(rig.phot->ObjMag[k], 30) << k;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting
+
+TEST(PhotometerCounting, ZeroPointAndCountsPerTickWithDefaultOptions) {
+  PhotRig rig;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 9);
+  rig.open();
+  rig.skyReading(2, 1, 1);
+  ASSERT_GE(rig.phot->SkyRate(), 0);
+  rig.phot->SecondsChanged(2); // 10 s
+  rig.phot->IntegrationsChanged(1);
+  ASSERT_TRUE(rig.phot->Start());
+  EXPECT_NEAR(static_cast<double>(rig.phot->ZeroPoint), 9, 1e-6);
+  EXPECT_NEAR(static_cast<double>(rig.phot->ObjRel), 1, 1e-6);
+  EXPECT_EQ(rig.run(), 100);
+  // 100 ticks of 1000 + 1.6 expected counts: about 10000 counts per second.
+  const double expected = 100 * (1000 + 1000 * std::pow(10.0, -0.4 * 7));
+  EXPECT_NEAR(rig.phot->CumCount, expected, 5 * std::sqrt(expected));
+  EXPECT_EQ(rig.phot->CounterText.size(), 10u);
+  EXPECT_EQ(std::stoll(rig.phot->CounterText), rig.phot->CumCount);
+  EXPECT_EQ(rig.phot->BaseAcc, 100 * 1000);
+}
+
+TEST(PhotometerCounting, CountsGrowWithIntegrationTime) {
+  PhotRig rig;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 14);
+  rig.open();
+  rig.skyReading(2, 0, 1);
+  const int ticksFor[] = {1, 10, 100, 1000};
+  int32_t previous = -1;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    rig.phot->SecondsChanged(i);
+    rig.phot->IntegrationsChanged(1);
+    ASSERT_TRUE(rig.phot->Start());
+    EXPECT_EQ(rig.run(), ticksFor[i]);
+    const double perTick = static_cast<double>(1000 * (rig.phot->ObjRel + rig.phot->SkyRel));
+    const double expected = perTick * ticksFor[i];
+    EXPECT_NEAR(rig.phot->CumCount, expected, 5 * std::sqrt(expected) + 1);
+    EXPECT_GT(rig.phot->CumCount, previous);
+    previous = rig.phot->CumCount;
+  }
+}
+
+TEST(PhotometerCounting, IntegrationsCollectRawCountsAndDisplays) {
+  PhotRig rig;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 12);
+  rig.open();
+  rig.skyReading(2, 1, 1);
+  rig.phot->SecondsChanged(1);
+  rig.phot->IntegrationsChanged(4);
+  ASSERT_TRUE(rig.phot->Start());
+  EXPECT_FALSE(rig.phot->Controls.start);
+  EXPECT_TRUE(rig.phot->Controls.stop);
+  EXPECT_FALSE(rig.phot->Controls.exit);
+  EXPECT_FALSE(rig.phot->Controls.selectors);
+  EXPECT_EQ(rig.run(), 40);
+  ASSERT_EQ(rig.phot->RawLines.size(), 4u);
+  int64_t sum = 0;
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(rig.phot->RawLines[k - 1].size(), 10u);
+    EXPECT_EQ(std::stol(rig.phot->RawLines[k - 1]), rig.phot->Raw[k]);
+    sum += rig.phot->Raw[k];
+  }
+  EXPECT_EQ(sum, rig.phot->CumCount);
+  EXPECT_EQ(rig.phot->CompletedText, " 4");
+  EXPECT_EQ(rig.phot->MeanText, std::string(10 - FixedText(1, rig.phot->CumCount / 4.0L).size(), ' ') +
+                                    FixedText(1, rig.phot->CumCount / 4.0L));
+  EXPECT_NEAR(static_cast<double>(rig.phot->Snr), std::sqrt(static_cast<double>(rig.phot->CumCount)), 1e-9);
+  EXPECT_TRUE(rig.phot->Controls.start);
+  EXPECT_TRUE(rig.phot->Controls.record);
+}
+
+// The reduction: a star of known magnitude read through the whole chain comes back with its catalogue
+// magnitude within the photon noise of the counts (four standard deviations).
+TEST(PhotometerReduction, SkySubtractedMagnitudeMatchesTheCatalogue) {
+  struct Case {
+    float v, bv, ub;
+    int filter;
+    int aperture;
+    double expected;
+  };
+  const Case cases[] = {
+      {12, 0.6f, 0.1f, 2, 10, 12.0}, {12, 0.6f, 0.1f, 1, 10, 12.6}, {12, 0.6f, 0.1f, 0, 10, 12.7},
+      {14.5f, 1.2f, 0.9f, 3, 10, 13.3}, {13, 0.4f, 0.3f, 4, 25, 13.1}, {16.5f, 0.3f, 0.2f, 2, 40, 16.5},
+  };
+  uint64_t seed = 90;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "V " << c.v << " filter " << c.filter << " aperture " << c.aperture);
+    PhotRig rig(seed++);
+    rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), c.v,
+                       c.bv, c.ub);
+    rig.scope->aperture = c.aperture;
+    rig.open();
+    rig.skyReading(c.filter, 2, 5);
+    ASSERT_EQ(rig.phot->ReadingPos, kReadingObject);
+    rig.phot->SecondsChanged(2);
+    rig.phot->IntegrationsChanged(3);
+    ASSERT_TRUE(rig.phot->Start());
+    rig.run();
+    const double t = 30;
+    const double total = rig.phot->CumCount;
+    const double sky = static_cast<double>(rig.phot->SkyRate() * rig.phot->AreaFactor()) * t;
+    const double net = total - sky;
+    ASSERT_GT(net, 0);
+    // Noise of the net counts: the object and sky counts of the reading and the sky reading's own noise.
+    const double sigmaCounts = std::sqrt(total + sky * (30.0 / 50.0));
+    const double sigmaMag = 1.0857 * sigmaCounts / net;
+    EXPECT_NEAR(static_cast<double>(rig.phot->ResultMag), c.expected, 4 * sigmaMag + 1e-4);
+    EXPECT_EQ(rig.phot->CurrentReading.Values[c.filter], rig.phot->ResultMag);
+    EXPECT_EQ(rig.phot->CurrentReading.MagFlag, 1);
+    EXPECT_FALSE(rig.phot->Recorded);
+    EXPECT_EQ(rig.phot->MagText, std::string(kPhotFilterLabels[c.filter]) + FixedText(3, rig.phot->ResultMag));
+  }
+}
+
+TEST(PhotometerReduction, SkyRateScalesWithTheApertureArea) {
+  PhotRig rig;
+  rig.open();
+  rig.skyReading(2, 2, 5);
+  const double rate10 = static_cast<double>(rig.phot->SkyRate());
+  // Default aperture: 1000 x 10^(-0.4 x 7) counts per tick, ten ticks a second.
+  const double expected = 10 * 1000 * std::pow(10.0, -0.4 * 7);
+  EXPECT_NEAR(rate10, expected, 5 * std::sqrt(expected / 50));
+  EXPECT_EQ(rig.phot->SkyText, " V: " + std::string(6 - FixedText(1, rate10).size(), ' ') + FixedText(1, rate10));
+  EXPECT_NEAR(static_cast<double>(rig.phot->CurrentReading.Values[2]), rate10, 1e-9);
+  EXPECT_EQ(rig.phot->CurrentReading.ID, "Sky");
+  // A larger aperture expects (and subtracts) proportionally more sky.
+  rig.scope->aperture = 31;
+  const double area = std::pow(31.5 / 10.5, 2);
+  EXPECT_NEAR(static_cast<double>(rig.phot->AreaFactor()), area, 1e-12);
+  EXPECT_EQ(static_cast<double>(rig.phot->SkyRate()), rate10);
+  rig.phot->FilterChanged(2);
+  const std::string wide = FixedText(1, rate10 * area);
+  EXPECT_EQ(rig.phot->SkyText, " V: " + std::string(6 - std::min<size_t>(6, wide.size()), ' ') + wide);
+  // A sky reading with the larger aperture lands on the same per-aperture rate.
+  rig.skyReading(2, 2, 5);
+  EXPECT_NEAR(static_cast<double>(rig.phot->SkyRate()), expected, 5 * std::sqrt(expected / 50 / area));
+  rig.phot->FilterChanged(1);
+  EXPECT_EQ(rig.phot->SkyText, " B: NO SKY!");
+}
+
+TEST(PhotometerReduction, NetRateNotPositiveShowsError) {
+  PhotRig rig;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 25);
+  rig.open();
+  rig.skyReading(2, 1, 1);
+  rig.phot->SkyTable[0][2] = 1e6; // a sky far brighter than anything counted
+  ASSERT_TRUE(rig.phot->Start());
+  rig.run();
+  EXPECT_EQ(rig.phot->ResultMag, 0);
+  EXPECT_EQ(rig.phot->MagText, "   ERROR!");
+  EXPECT_TRUE(rig.phot->Recorded); // nothing to record
+  EXPECT_FALSE(rig.phot->Controls.record);
+}
+
+TEST(PhotometerReduction, CountsInsteadOfMagnitudesWithCmptMagOff) {
+  PhotRig rig(7, [](OptsRec &o) { o.CmptMag = false; });
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 11);
+  rig.open();
+  rig.skyReading(2, 1, 1);
+  // Raw sky counts are to be recorded too.
+  EXPECT_FALSE(rig.phot->Recorded);
+  rig.reviewAnswer = true;
+  rig.phot->RecordReview();
+  ASSERT_TRUE(rig.phot->Recorded);
+  rig.phot->IntegrationsChanged(3);
+  ASSERT_TRUE(rig.phot->Start());
+  rig.run();
+  EXPECT_EQ(rig.phot->CurrentReading.MagFlag, 0);
+  // Object plus sky, not sky-subtracted.
+  EXPECT_NEAR(static_cast<double>(rig.phot->CurrentReading.Values[2]), rig.phot->CumCount / 3.0, 1e-9);
+  EXPECT_TRUE(rig.phot->MagText.empty());
+  // Changing the filter shows the reading's value of that filter in the mean display.
+  rig.phot->FilterChanged(1);
+  EXPECT_TRUE(rig.phot->MeanText.empty());
+  rig.phot->FilterChanged(2);
+  EXPECT_EQ(rig.phot->MeanText.size(), 10u);
+  EXPECT_NEAR(std::stod(rig.phot->MeanText), static_cast<double>(rig.phot->CurrentReading.Values[2]), 0.05);
+}
+
+TEST(PhotometerReduction, SkyReadingIsRecordableOnlyAsCounts) {
+  for (bool cmptMag : {true, false}) {
+    SCOPED_TRACE(cmptMag);
+    PhotRig rig(8, [&](OptsRec &o) { o.CmptMag = cmptMag; });
+    rig.scope->ra += 1;
+    rig.open();
+    ASSERT_EQ(rig.phot->ReadingPos, kReadingSky);
+    ASSERT_TRUE(rig.phot->Start());
+    rig.run();
+    EXPECT_EQ(rig.phot->Recorded, cmptMag);
+    EXPECT_EQ(rig.phot->Controls.record, !cmptMag);
+    EXPECT_TRUE(rig.phot->MagText.empty());
+    EXPECT_TRUE(rig.phot->SnrText.empty());
+    EXPECT_EQ(rig.phot->Snr, 0);
+  }
+}
+
+TEST(PhotometerCounting, OverflowInOneIntegrationAndInTheSum) {
+  struct Case {
+    float v;
+    int secondsIndex, n;
+    int completedAtOverflow;
+  };
+  // V = -5 gives about 4e8 counts per tick, over the limit in the sixth tick; V = -3.5 about 1e8 a tick,
+  // 1e9 a second: the third integration's sum is over the limit.
+  const Case cases[] = {{-5, 3, 1, 0}, {-3.5f, 1, 5, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.v);
+    PhotRig rig;
+    rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), c.v);
+    rig.open();
+    rig.skyReading(2, 0, 1);
+    rig.phot->SecondsChanged(c.secondsIndex);
+    rig.phot->IntegrationsChanged(c.n);
+    ASSERT_TRUE(rig.phot->Start());
+    rig.prompter.clear();
+    rig.run();
+    EXPECT_FALSE(rig.phot->TimerOn);
+    ASSERT_EQ(rig.prompter.shown().size(), 1u);
+    EXPECT_EQ(rig.prompter.last().caption, "Counter Overflow!");
+    EXPECT_EQ(rig.prompter.last().text, "This star is too bright for the current settings!\r\n\r\nReduce the "
+                                        "integration time, reduce the number of\r\nintegrations, and/or use a "
+                                        "smaller telescope.");
+    EXPECT_EQ(rig.prompter.last().icon, Icon::Stop);
+    EXPECT_EQ(rig.phot->Completed, c.completedAtOverflow);
+    EXPECT_EQ(rig.phot->CurrentReading.Values[2], 0); // no result
+    EXPECT_TRUE(rig.phot->Controls.start);
+    EXPECT_TRUE(rig.phot->Controls.exit);
+    EXPECT_FALSE(rig.phot->Controls.stop);
+  }
+}
+
+TEST(PhotometerCounting, StopAbandonsTheReading) {
+  PhotRig rig;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+  rig.open();
+  rig.skyReading(2, 0, 1);
+  rig.phot->SecondsChanged(2);
+  ASSERT_TRUE(rig.phot->Start());
+  for (int i = 0; i < 5; ++i) rig.phot->tick();
+  rig.phot->Stop();
+  EXPECT_FALSE(rig.phot->TimerOn);
+  const std::string counter = rig.phot->CounterText;
+  rig.phot->tick(); // a late timer event changes nothing
+  EXPECT_EQ(rig.phot->CounterText, counter);
+  EXPECT_EQ(rig.phot->CurrentReading.Values[2], 0);
+  EXPECT_EQ(rig.phot->ElapsedText, "  0.5");
+  EXPECT_TRUE(rig.phot->Controls.start);
+  EXPECT_FALSE(rig.phot->Controls.record);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readings, questions and closing
+
+TEST(PhotometerReading, StartWithoutSkyRateIsRefusedAfterTheCharge) {
+  PhotRig rig;
+  int allot = 3;
+  rig.scope->allot = &allot;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+  rig.open();
+  EXPECT_FALSE(rig.phot->Start());
+  ASSERT_FALSE(rig.prompter.empty());
+  EXPECT_EQ(rig.prompter.last().caption, "READ SKY!");
+  EXPECT_EQ(rig.prompter.last().text, "Sky Reading Not Taken With Selected Filter!");
+  EXPECT_EQ(rig.prompter.last().icon, Icon::Stop);
+  EXPECT_FALSE(rig.phot->TimerOn);
+  EXPECT_EQ(allot, 2);
+}
+
+TEST(PhotometerReading, AllotmentCountsObjectReadingsAndClosesWhenUsedUp) {
+  PhotRig rig;
+  int allot = 1;
+  rig.scope->allot = &allot;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+  rig.open();
+  rig.skyReading(2, 0, 1); // sky readings are free
+  EXPECT_EQ(allot, 1);
+  ASSERT_TRUE(rig.phot->Start());
+  rig.run();
+  EXPECT_EQ(allot, 0);
+  rig.reviewAnswer = true;
+  rig.phot->RecordReview();
+  rig.prompter.clear();
+  const int restores = rig.scope->restores;
+  EXPECT_FALSE(rig.phot->Start());
+  EXPECT_EQ(allot, -1);
+  ASSERT_EQ(rig.prompter.shown().size(), 1u);
+  EXPECT_EQ(rig.prompter.last().caption, "Photometer Will Close!");
+  EXPECT_EQ(rig.prompter.last().text, "You have used your allotment of observations on this telescope!");
+  EXPECT_FALSE(rig.phot->Visible);
+  EXPECT_FALSE(rig.phot->TimerOn);
+  EXPECT_EQ(rig.closed, 1);
+  EXPECT_EQ(rig.scope->restores, restores + 1);
+  EXPECT_TRUE(rig.scope->driveEnabled);
+  EXPECT_FALSE(rig.scope->menuItem);
+}
+
+TEST(PhotometerReading, SkyTableSurvivesCloseAndReopen) {
+  PhotRig rig;
+  rig.open();
+  for (int f : {0, 1, 2}) rig.skyReading(f, 1, 1);
+  const auto table = rig.phot->SkyTable;
+  EXPECT_EQ(table[1][2], -1); // other telescopes not measured
+  ASSERT_TRUE(rig.phot->Exit());
+  EXPECT_FALSE(rig.phot->Visible);
+  rig.open();
+  EXPECT_TRUE(rig.phot->Visible);
+  EXPECT_EQ(rig.phot->SkyTable, table);
+  EXPECT_NE(rig.phot->SkyText, " V: NO SKY!");
+  // Another telescope has its own sky.
+  rig.scope->scope = 1;
+  rig.phot->Activate();
+  EXPECT_EQ(rig.phot->SkyRate(), -1);
+}
+
+TEST(PhotometerReading, ReadingSkyQuestionWhenObjectLightWouldSpoilTheSky) {
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    PhotRig rig;
+    rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+    rig.open();
+    rig.skyReading(2, 0, 1);
+    // Student moves the selector to Sky: no question (they chose it).
+    rig.phot->ReadingChanged(kReadingSky);
+    rig.prompter.clear();
+    ASSERT_TRUE(rig.phot->Start());
+    rig.run();
+    EXPECT_TRUE(rig.prompter.empty());
+    // Activation keeps "Sky" while object light is in the aperture: now the question comes.
+    rig.phot->Activate();
+    ASSERT_EQ(rig.phot->ReadingPos, kReadingSky);
+    rig.prompter.answer(answer);
+    EXPECT_EQ(rig.phot->Start(), answer == Answer::Yes);
+    ASSERT_FALSE(rig.prompter.empty());
+    EXPECT_EQ(rig.prompter.shown()[0].caption, "Reading Sky!");
+    EXPECT_EQ(rig.prompter.shown()[0].text,
+              "Are you sure you want to replace a sky reading with one that may be invalid?");
+    EXPECT_EQ(rig.prompter.shown()[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(rig.prompter.shown()[0].icon, Icon::Stop);
+  }
+}
+
+TEST(PhotometerReading, UnrecordedReadingQuestionAtTheNextStart) {
+  struct Case {
+    Answer answer;
+    bool reviewOk;
+    bool cleared;
+  };
+  const Case cases[] = {{Answer::Yes, true, false}, {Answer::Yes, false, true}, {Answer::No, true, true}};
+  for (const Case &c : cases) {
+    PhotRig rig;
+    rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+    rig.open();
+    rig.skyReading(2, 0, 1);
+    ASSERT_TRUE(rig.phot->Start());
+    rig.run();
+    ASSERT_FALSE(rig.phot->Recorded);
+    rig.prompter.clear();
+    rig.prompter.answer(c.answer);
+    rig.reviewAnswer = c.reviewOk;
+    ASSERT_TRUE(rig.phot->Start());
+    const auto &shown = rig.prompter.shown();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Telescope has Moved!");
+    EXPECT_EQ(shown[0].text, "You have not recorded your current readings for \"N0000-00001\".\r\nIf you do not record "
+                             "them now, you cannot access them later.\r\n\r\nRecord current readings?");
+    EXPECT_EQ(shown[0].buttons, Buttons::YesNo);
+    const bool clearedShown = std::any_of(shown.begin(), shown.end(), [](const auto &s) {
+      return s.caption == "Data Not Saved!" && s.text == "Current Readings Cleared!";
+    });
+    EXPECT_EQ(clearedShown, c.cleared);
+    EXPECT_EQ(rig.reviews, c.answer == Answer::Yes ? 1 : 0);
+    EXPECT_TRUE(rig.phot->Recorded); // a new reading
+  }
+}
+
+TEST(PhotometerReading, CloseQueryAsksForUnrecordedReadings) {
+  struct Case {
+    Answer answer;
+    bool closes;
+    int reviews;
+  };
+  const Case cases[] = {{Answer::Cancel, false, 0}, {Answer::No, true, 0}, {Answer::Yes, true, 1}};
+  for (const Case &c : cases) {
+    PhotRig rig;
+    rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+    rig.open();
+    rig.skyReading(2, 0, 1);
+    ASSERT_TRUE(rig.phot->Start());
+    // Closing is refused while counting, with no question.
+    rig.prompter.clear();
+    EXPECT_FALSE(rig.phot->Exit());
+    EXPECT_TRUE(rig.prompter.empty());
+    rig.run();
+    rig.prompter.answer(c.answer);
+    EXPECT_EQ(rig.phot->Exit(), c.closes);
+    ASSERT_FALSE(rig.prompter.empty());
+    EXPECT_EQ(rig.prompter.shown()[0].caption, "Data Not Recorded!");
+    EXPECT_EQ(rig.prompter.shown()[0].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(rig.prompter.shown()[0].text, Photometer::UnrecordedText("N0000-00001"));
+    EXPECT_EQ(rig.phot->Visible, !c.closes);
+    EXPECT_EQ(rig.reviews, c.reviews);
+    EXPECT_EQ(rig.closed, c.closes ? 1 : 0);
+  }
+}
+
+TEST(PhotometerReading, PendingSkyReadingWithCmptMagOnClosesWithoutQuestion) {
+  PhotRig rig(3, [](OptsRec &o) { o.CmptMag = false; });
+  rig.open();
+  rig.skyReading(2, 0, 1);
+  ASSERT_FALSE(rig.phot->Recorded);
+  rig.opts.CmptMag = true; // switched on after the sky reading
+  rig.prompter.clear();
+  EXPECT_TRUE(rig.phot->Exit());
+  EXPECT_TRUE(rig.prompter.empty());
+}
+
+TEST(PhotometerRecording, RecordCollectsFiltersInOneResult) {
+  PhotRig rig;
+  rig.exercise = ExerciseClusterPhotometry;
+  rig.scope->exercise = ExerciseClusterPhotometry;
+  int hrEnabled = 0;
+  rig.phot->OnEnableHRAnalysis = [&] { ++hrEnabled; };
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 11,
+                     0.5f, 0.1f);
+  rig.open();
+  for (int f : {2, 1}) {
+    rig.skyReading(f, 1, 1);
+    ASSERT_TRUE(rig.phot->Start());
+    rig.run();
+    rig.phot->RecordReview();
+  }
+  ASSERT_EQ(rig.results->List.Count(), 1);
+  const ObsResultRec &r = *rig.results->List.begin();
+  EXPECT_EQ(r.ID, "N0000-00001");
+  EXPECT_NE(r.Values[1], 0);
+  EXPECT_NE(r.Values[2], 0);
+  EXPECT_EQ(r.Values[0], 0);
+  EXPECT_EQ(r.RA, rig.scope->ra);
+  EXPECT_EQ(r.Dec, rig.scope->dec);
+  EXPECT_EQ(r.MagFlag, 1);
+  EXPECT_EQ(rig.reviews, 2);
+  // The first recording's message and the HR item, once.
+  int saved = 0;
+  for (const auto &s : rig.prompter.shown())
+    if (s.caption == "Data Saved") {
+      ++saved;
+      EXPECT_EQ(s.text, "Current readings added to results list.  View/Print/Save list under \"Tools\" -> "
+                        "\"Results Editors\" -> \"Observational Results\" on main Window.");
+      EXPECT_EQ(s.icon, Icon::Information);
+    }
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(hrEnabled, 1);
+  EXPECT_GE(rig.sound.beeps, 1);
+  EXPECT_FALSE(rig.phot->Controls.record);
+  EXPECT_GT(rig.phot->CurrentReading.DateTime, 0);
+  EXPECT_FALSE(rig.phot->DateText.empty());
+  EXPECT_EQ(rig.phot->JDText, "2454983.750000");
+}
+
+TEST(PhotometerReading, NamesIdentityAndUnknownObject) {
+  struct Case {
+    bool objId;
+    std::string unknownId;
+    std::string name, identity;
+  };
+  const Case cases[] = {{true, "X", "N0000-000012345", "N0000-000012345 long"},
+                        {false, "UNKNOWN", "UNKNOWN", "Unknown"},
+                        {false, "M67-STAR-NUMBER-7", "ObjX-M67-STAR-N", "Unknown"}};
+  const std::string saved = UnknownObjectID;
+  for (const Case &c : cases) {
+    PhotRig rig(5, [&](OptsRec &o) { o.ObjID = c.objId; });
+    UnknownObjectID = c.unknownId;
+    rig.scope->addStar("N0000-000012345 long", static_cast<double>(rig.scope->ra),
+                       static_cast<double>(rig.scope->dec), 10);
+    rig.open();
+    rig.skyReading(2, 0, 1);
+    ASSERT_TRUE(rig.phot->Start());
+    EXPECT_EQ(rig.phot->CurrentReading.ID, c.name);
+    EXPECT_EQ(rig.phot->IdentityText, c.identity);
+    EXPECT_EQ(rig.phot->ObjName, "N0000-000012345 lo");
+  }
+  UnknownObjectID = saved;
+}
+
+TEST(PhotometerReading, DetectSkyHidesTheReadingSelector) {
+  PhotRig rig(5, [](OptsRec &o) { o.DtctSky = true; });
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+  rig.open();
+  EXPECT_FALSE(rig.phot->Controls.readingVisible);
+  EXPECT_EQ(rig.phot->ReadingPos, kReadingObject);
+  rig.scope->ra += 1; // nothing there
+  rig.phot->Activate();
+  EXPECT_EQ(rig.phot->ReadingPos, kReadingSky);
+  ASSERT_TRUE(rig.phot->Start());
+  EXPECT_EQ(rig.phot->ObjName, "Sky");
+  EXPECT_EQ(rig.phot->IdentityText, "Sky");
+}
+
+TEST(PhotometerPanel, ShowSetsUpTheSelectorsAndLogs) {
+  PhotRig rig(5, [](OptsRec &o) {
+    o.InclRI = false;
+    o.PhotoHlp = "";
+  });
+  rig.open();
+  EXPECT_EQ(rig.phot->FilterItems(), (std::vector<std::string>{"U", "B", "V"}));
+  EXPECT_EQ(rig.phot->Filter, 2);
+  EXPECT_EQ(rig.phot->N, 3);
+  EXPECT_EQ(rig.phot->SecondsIndex, 1);
+  EXPECT_FALSE(rig.phot->Controls.help);
+  EXPECT_FALSE(rig.scope->driveEnabled);
+  EXPECT_TRUE(rig.scope->menuItem);
+  EXPECT_NEAR(static_cast<double>(rig.phot->SkyMag[0]), 17.33, 1e-6);
+  EXPECT_NEAR(static_cast<double>(rig.phot->SkyMag[4]), 14.67, 1e-6);
+  EXPECT_EQ(rig.phot->CounterText, "0000000000");
+  EXPECT_EQ(rig.phot->SkyText, " V: NO SKY!");
+  rig.opts.InclRI = true;
+  rig.opts.PhotoHlp = "PHOTOHLP.LST";
+  rig.phot->Show();
+  EXPECT_EQ(rig.phot->FilterItems().size(), 5u);
+  EXPECT_TRUE(rig.phot->Controls.help);
+}
+
+TEST(PhotometerAperture, DialogMovesDefaultsAndCancels) {
+  PhotRig rig;
+  rig.scope->aperture = 20;
+  PhotApertureDlg dlg(*rig.scope);
+  EXPECT_EQ(dlg.Position(), 20);
+  dlg.Move(200);
+  EXPECT_EQ(rig.scope->aperture, 150);
+  dlg.Move(2);
+  EXPECT_EQ(rig.scope->aperture, 5);
+  dlg.Default();
+  EXPECT_EQ(rig.scope->aperture, 10);
+  // Diameter in arc minutes: 21 pixels of 15'/312.
+  EXPECT_EQ(dlg.Readout(), FixedText(3, 21 * 15.0L / 312));
+  dlg.Cancel();
+  EXPECT_EQ(rig.scope->aperture, 20);
+  EXPECT_STREQ(PhotApertureDlg::Caption, "Set Photometer Aperture");
+}
+
+} // namespace
+} // namespace stelo
