@@ -574,6 +574,8 @@ bool ObsResultsObj::SaveData() {
 }
 
 bool ObsResultsObj::WriteCsvFile(const std::string &path) {
+  // The lines are made when the window shows them; a list saved before that needs them now.
+  if (Lines.size() != static_cast<size_t>(List.Count()) + 1) RebuildLines();
   const ResultsFormat f = Format();
   std::string bytes = ResultCsvHeader(f) + "\r\n";
   for (size_t i = 1; i < Lines.size(); ++i) {

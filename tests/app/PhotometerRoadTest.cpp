@@ -1,0 +1,223 @@
+// The road of one photometer reading, headless, on the real sky: the cluster photometry exercise, the
+// hot list slew to a Pleiades star, the photometer's sky and object readings in V and B, recording,
+// saving ".DAT" and ".CSV", and loading them back.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "analysis/PhotDlg1Window.h"
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "foundations/Platform.h"
+#include "foundations/SkyCoord.h"
+#include "instruments/Photomtr.h"
+#include "session/KEPO_ObsWindow.h"
+#include "session/Launcher.h"
+#include "telescope/HotList.h"
+#include "telescope/ObsLabWindow.h"
+#include "ui/Prompter.h"
+#include "ui/Sound.h"
+
+namespace fs = std::filesystem;
+using namespace stelo;
+
+namespace {
+
+// Presses OK in every modal dialog that opens while it lives (the review dialog "Observational Data"),
+// as the student does.
+struct DialogAcceptor {
+  QTimer timer;
+  int accepted = 0;
+  DialogAcceptor() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        d->accept();
+        ++accepted;
+      }
+    });
+    timer.start(5);
+  }
+};
+
+struct PhotometerRoad : ::testing::Test {
+  fs::path data;
+  FakePlatform platform;
+  ScriptedPrompter prompter;
+  NullSound sound;
+  NullWebBrowser browser;
+  std::function<double()> oldClock;
+
+  void SetUp() override {
+    const std::string pgm = STELO_PROGRAM_DIR;
+    if (!FileExists(pgm + "CGSC/TABLES/REGIONS.BIN") || !FileExists(pgm + "Pleiades.HTL"))
+      GTEST_SKIP() << "star catalogue or Pleiades hot list not built";
+    data = fs::temp_directory_path() / ("stelo_photroad_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    platform.ProgramDir = ProgramPath(pgm);
+    platform.CurrentDir = data.string();
+    oldClock = ClockSource;
+    ClockSource = [] { return EncodeDateSerial(2009, 12, 1) + 3.0 / 24; };
+    OptsObj store(prompter, platform);
+    ASSERT_TRUE(store.Init("OBZ_OPTS.INI", "1.500"));
+    store.Opts().LoginReqd = false;
+    store.Opts().TestMode = true;
+    store.Opts().ObjID = true; // readings carry the catalogue names
+    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
+    prompter.clear();
+  }
+  void TearDown() override {
+    if (oldClock) ClockSource = oldClock;
+    if (!data.empty()) fs::remove_all(data);
+  }
+};
+
+// Slews (test mode: at once) to a position and waits for the programmed slew to end.
+void SlewTo(ObsLab &scope, ScriptedPrompter &prompter, double ra, double dec) {
+  SlewTarget = SlewTargetRec{ra, dec};
+  prompter.answer(Answer::Yes);
+  scope.ProgrammedSlew();
+  for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
+    scope.SlewTimerTick();
+    scope.SlewTimer2Tick();
+  }
+  ASSERT_FALSE(scope.ProgSlew);
+  scope.view().RedrawView();
+}
+
+// Runs a reading to its end.
+void Read(Photometer &phot, int filter) {
+  phot.Activate();
+  phot.FilterChanged(filter);
+  phot.SecondsChanged(2); // 10 s
+  phot.IntegrationsChanged(3);
+  ASSERT_TRUE(phot.Start());
+  for (int i = 0; i < 100000 && phot.TimerOn; ++i) phot.tick();
+  ASSERT_FALSE(phot.TimerOn);
+}
+
+TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
+  ASSERT_TRUE(w.StartUp());
+  Environment &env = w.model();
+  DialogAcceptor student;
+  w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseClusterPhotometry)); });
+  w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
+  w.Run([&] { env.AccessScope(0); });
+  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
+  w.Run([&] { env.OpenDome(); });
+  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
+  w.Run([&] { env.SetOpticalSwitch(true); });
+  TObsrvtry *panel = w.telescopePanel();
+  ASSERT_NE(panel, nullptr);
+  ObsLab &scope = panel->model();
+  scope.Activate();
+  scope.tick();
+  scope.ToggleTracking();
+
+  // The exercise loaded the prepared hot list; pick a member of about ninth magnitude.
+  HotListObj &list = scope.hotList();
+  ASSERT_GT(list.Count(), 20);
+  int pick = -1;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Entry(i)->Comment.rfind("V=9.", 0) == 0 || list.Entry(i)->Comment.rfind("V=8.", 0) == 0) pick = i;
+  ASSERT_GE(pick, 0);
+  const HotListRec star = *list.Entry(pick);
+  SlewTo(scope, prompter, static_cast<double>(star.RA), static_cast<double>(star.Dec));
+
+  // The telescope view, then the photometer through "Access".
+  scope.view().SetViewSelector(0);
+  scope.view().RedrawView();
+  auto centre = scope.view().CenterObject();
+  ASSERT_TRUE(centre.has_value());
+  ASSERT_EQ(centre->name, star.Name);
+  const double catV = centre->vMag, catBV = centre->bMinusV;
+  ASSERT_LT(catBV, 30.0f);
+  const int inst = scope.Access();
+  ASSERT_EQ(inst, InstPhotometer);
+  w.OpenInstrument(inst);
+  Photometer *phot = w.photometer();
+  ASSERT_NE(phot, nullptr);
+  phot->Show();
+
+  // Sky readings in V and B a little to the north, where no star's light reaches the aperture.
+  const double clearance = 3 * static_cast<double>(phot->scope().ApertureRadius()) + 10.0 / 3600;
+  double skyDec = static_cast<double>(star.Dec);
+  const GSCFieldObj *field = &scope.view().InstrumentField();
+  for (int step = 1; step < 40; ++step) {
+    const double dec = static_cast<double>(star.Dec) + step * 0.25 / 60;
+    bool clear = true;
+    for (const FieldStarRec &s : field->stars)
+      if (GSCFieldObj::AngularDistance(s, dec, static_cast<double>(star.RA)) < clearance) clear = false;
+    if (clear) {
+      skyDec = dec;
+      break;
+    }
+  }
+  ASSERT_NE(skyDec, static_cast<double>(star.Dec));
+  SlewTo(scope, prompter, static_cast<double>(star.RA), skyDec);
+  phot->ReadingChanged(kReadingSky);
+  Read(*phot, 2);
+  phot->ReadingChanged(kReadingSky);
+  Read(*phot, 1);
+  ASSERT_GT(phot->SkyTable[0][2], 0);
+  ASSERT_GT(phot->SkyTable[0][1], 0);
+
+  // Back on the star: object readings in V and B, then recorded through the review dialog.
+  SlewTo(scope, prompter, static_cast<double>(star.RA), static_cast<double>(star.Dec));
+  phot->ReadingChanged(kReadingObject);
+  Read(*phot, 2);
+  const double v = static_cast<double>(phot->ResultMag);
+  const double countsV = phot->CumCount;
+  phot->RecordReview();
+  Read(*phot, 1);
+  const double b = static_cast<double>(phot->ResultMag);
+  const double countsB = phot->CumCount;
+  phot->RecordReview();
+  EXPECT_EQ(student.accepted, 2);
+
+  // The photon noise of each reading sets the tolerance (four standard deviations, plus 0.01 mag for
+  // the catalogue's rounding).
+  const double sigmaV = 1.0857 / std::sqrt(countsV), sigmaB = 1.0857 / std::sqrt(countsB);
+  EXPECT_NEAR(v, catV, 4 * sigmaV + 0.01);
+  EXPECT_NEAR(b - v, catBV, 4 * std::hypot(sigmaV, sigmaB) + 0.01);
+
+  // One record holds both colours.
+  TRsltsListForm1 &results = w.Results();
+  ASSERT_EQ(results.results().Count(), 1);
+  const ObsResultRec rec = *results.results().MoveTo(0);
+  EXPECT_EQ(rec.ID, star.Name.substr(0, 15));
+  EXPECT_NEAR(static_cast<double>(rec.Values[2]), v, 1e-9);
+  EXPECT_NEAR(static_cast<double>(rec.Values[1]), b, 1e-9);
+
+  // Save ".DAT" and ".CSV", then load each back into an emptied list.
+  const std::string dat = ProgramPath(data.string()) + "PLEIADES.DAT";
+  const std::string csv = ProgramPath(data.string()) + "pleiades.csv";
+  prompter.answerPath(dat);
+  ASSERT_TRUE(results.SaveData());
+  prompter.answerPath(csv);
+  ASSERT_TRUE(results.model().SaveCsv());
+  for (const std::string &file : {dat, csv}) {
+    SCOPED_TRACE(file);
+    results.results().Empty();
+    ASSERT_TRUE(results.LoadFile(file));
+    std::string text;
+    ReadFileBytes(file, text);
+    ASSERT_EQ(results.results().Count(), 1) << text << "\n" << prompter.last().caption << ": " << prompter.last().text;
+    const ObsResultRec back = *results.results().MoveTo(0);
+    EXPECT_EQ(back.ID, rec.ID);
+    EXPECT_NEAR(static_cast<double>(back.Values[2]), v, 0.001);
+    EXPECT_NEAR(static_cast<double>(back.Values[1]), b, 0.001);
+    EXPECT_NEAR(static_cast<double>(back.RA), static_cast<double>(rec.RA), 1e-4);
+  }
+
+  env.Quitting = true;
+  prompter.answer(Answer::No); // unrecorded readings: none; any further question is answered No
+  w.close();
+}
+
+} // namespace
