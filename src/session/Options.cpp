@@ -243,6 +243,17 @@ std::string FindCDROMRoot(Platform &platform, Prompter &prompter) {
   return std::string(1, (*typed)[0]) + ":\\";
 }
 
+void ReportObsoleteOptionsFile(Prompter &prompter, const std::string &path) {
+  prompter.tell("Version Error", "Options File " + path + " is obsolete." + kLineBreak + kContinueText,
+                Icon::Information);
+}
+
+void ReportInvalidOptionsFile(Prompter &prompter, const std::string &path, const std::string &error) {
+  prompter.tell("File Error",
+                "Options File " + path + " is Invalid." + kLineBreak + kContinueText + kLineBreak + kLineBreak + error,
+                Icon::Information);
+}
+
 bool IsWriteProtected(const std::string &dir) {
   const std::string native = NativePath(dir + "Test.tmp");
   {
@@ -498,17 +509,13 @@ bool OptsObj::ReadFile(const std::string &path) {
     ByteReader r(bytes);
     next.StoredVersion = r.strN(71);
     if (!SameVersion(next.ExpectedVersion, next.StoredVersion)) {
-      prompter_.tell("Version Error",
-                     "Options File " + path + " is obsolete." + kLineBreak + kContinueText, Icon::Information);
+      ReportObsoleteOptionsFile(prompter_, path);
       deleteFile(path);
       return false;
     }
     readRemainingFields(r, next);
   } catch (const EInOutError &e) {
-    prompter_.tell("File Error",
-                   "Options File " + path + " is Invalid." + kLineBreak + kContinueText + kLineBreak + kLineBreak +
-                       e.what(),
-                   Icon::Information);
+    ReportInvalidOptionsFile(prompter_, path, e.what());
     deleteFile(path);
     return false;
   }

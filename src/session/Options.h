@@ -152,6 +152,11 @@ std::string UnscramblePW(const std::array<uint32_t, 4> &code, uint8_t len);
 std::string FindCDROMRoot(Platform &platform, Prompter &prompter);
 bool IsWriteProtected(const std::string &dir);
 
+// The messages of an options file that cannot be used; the caller then deletes the file and goes on
+// with the next candidate or the defaults. Shared by the optical and the radio options stores.
+void ReportObsoleteOptionsFile(Prompter &prompter, const std::string &path);
+void ReportInvalidOptionsFile(Prompter &prompter, const std::string &path, const std::string &error);
+
 // The kind of an asteroid orbit file from its name: 0 "OBJX_AST", 1 "OBJX_MPC", else 2 (case-insensitive).
 uint8_t OrbitFileKind(const std::string &orbitFileName);
 // The persistent fields of a record as the exact bytes of the options file (kOptsFileSize bytes).

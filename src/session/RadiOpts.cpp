@@ -1,6 +1,8 @@
 // The radio options record, its binary file "OBZ_RADI.INI" and the store that reads and writes it.
 #include "session/RadiOpts.h"
 
+#include "session/Options.h"
+
 #include "foundations/BinaryIO.h"
 #include "foundations/MathStd.h"
 #include "foundations/PathUt.h"
@@ -17,8 +19,6 @@ namespace stelo {
 
 namespace {
 
-constexpr const char *kLineBreak = "\r\n";
-constexpr const char *kContinueText = "Program will continue with defaults or alternative file.";
 constexpr size_t kNameLen = 71, kPathLen = 255;
 
 // The version and 8 names of 72 bytes, the site name, 3 extended, 6 singles, 3 int32, 1 int16, 10 bytes.
@@ -161,18 +161,14 @@ bool RadiOptsObj::ReadFile(const std::string &path) {
     versionOk = false;
   }
   if (!versionOk) {
-    prompter_.tell("Version Error", "Options File " + path + " is obsolete." + kLineBreak + kContinueText,
-                   Icon::Information);
+    ReportObsoleteOptionsFile(prompter_, path);
     deleteFile(path);
     return false;
   }
   try {
     readRemainingFields(r, next);
   } catch (const EInOutError &e) {
-    prompter_.tell("File Error",
-                   "Options File " + path + " is Invalid." + kLineBreak + kContinueText + kLineBreak + kLineBreak +
-                       e.what(),
-                   Icon::Information);
+    ReportInvalidOptionsFile(prompter_, path, e.what());
     deleteFile(path);
     return false;
   }

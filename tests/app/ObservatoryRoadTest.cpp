@@ -18,44 +18,15 @@
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
 
+#include "app/RoadFixture.h"
+
 namespace fs = std::filesystem;
 using namespace stelo;
 
 namespace {
 
-struct ObservatoryRoad : ::testing::Test {
-  fs::path data;
-  FakePlatform platform;
-  ScriptedPrompter prompter;
-  NullSound sound;
-  NullWebBrowser browser;
-  std::function<double()> oldClock;
-
-  void SetUp() override {
-    const std::string pgm = STELO_PROGRAM_DIR;
-    if (!FileExists(pgm + "CGSC/TABLES/REGIONS.BIN")) GTEST_SKIP() << "star catalogue not built";
-    data = fs::temp_directory_path() / ("stelo_road_" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
-    platform.ProgramDir = ProgramPath(pgm);
-    platform.CurrentDir = data.string();
-    // A December evening: the Pleiades are high in the east at the college site.
-    oldClock = ClockSource;
-    ClockSource = [] { return EncodeDateSerial(2009, 12, 1) + 3.0 / 24; };
-
-    // The instructor's options: demonstration mode, the activity log, test mode.
-    OptsObj store(prompter, platform);
-    ASSERT_TRUE(store.Init("OBZ_OPTS.INI", "1.500"));
-    store.Opts().LoginReqd = false;
-    store.Opts().WriteLog = true;
-    store.Opts().TestMode = true;
-    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
-    prompter.clear();
-  }
-  void TearDown() override {
-    if (oldClock) ClockSource = oldClock;
-    if (!data.empty()) fs::remove_all(data);
-  }
+struct ObservatoryRoad : test::RoadFixture {
+  void ConfigureOptions(OptsRec &o) override { o.WriteLog = true; }
 };
 
 TEST_F(ObservatoryRoad, DemonstrationToAlcyoneInTheTelescopeView) {
@@ -95,14 +66,7 @@ TEST_F(ObservatoryRoad, DemonstrationToAlcyoneInTheTelescopeView) {
   scope.tick();
   scope.ToggleTracking();
   ASSERT_TRUE(scope.Tracking);
-  SlewTarget = SlewTargetRec{3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600};
-  prompter.answer(Answer::Yes); // the slew confirmation
-  scope.ProgrammedSlew();
-  for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
-    scope.SlewTimerTick();
-    scope.SlewTimer2Tick();
-  }
-  ASSERT_FALSE(scope.ProgSlew);
+  SlewTo(scope, 3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600);
   EXPECT_NEAR(static_cast<double>(scope.PointRA), static_cast<double>(SlewTarget.raHours), 1e-4);
   EXPECT_NEAR(static_cast<double>(scope.PointDec), static_cast<double>(SlewTarget.decDegrees), 1e-3);
 
@@ -122,7 +86,7 @@ TEST_F(ObservatoryRoad, DemonstrationToAlcyoneInTheTelescopeView) {
   prompter.answer(Answer::Yes); // quit
   EXPECT_TRUE(w.close());
   std::string log;
-  ASSERT_EQ(ReadFileBytes(ProgramPath(data.string()) + "KEPOLOG.LOG", log), 0);
+  ASSERT_EQ(ReadFileBytes(dataDir() + "KEPOLOG.LOG", log), 0);
   const std::string entries[] = {
       "Login: KEPO_OBZ\r\n",
       "Component: Exercise: " + ExerciseTitle(ExerciseClusterPhotometry) + "\r\n",
@@ -155,7 +119,7 @@ TEST_F(ObservatoryRoad, ScreenshotsOfEachStage) {
     OptsObj store(prompter, platform);
     ASSERT_TRUE(store.Init("OBZ_OPTS.INI", "1.500"));
     store.Opts().LoginReqd = true;
-    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
+    ASSERT_TRUE(store.WriteFile(dataDir()));
     TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
     ASSERT_TRUE(w.StartUp());
     w.show();
@@ -164,7 +128,7 @@ TEST_F(ObservatoryRoad, ScreenshotsOfEachStage) {
     w.close();
     store.Opts().LoginReqd = false;
     store.Opts().TestMode = false;
-    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
+    ASSERT_TRUE(store.WriteFile(dataDir()));
   }
   TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
   ASSERT_TRUE(w.StartUp());
@@ -189,13 +153,7 @@ TEST_F(ObservatoryRoad, ScreenshotsOfEachStage) {
   scope.Activate();
   scope.tick();
   scope.ToggleTracking();
-  SlewTarget = SlewTargetRec{3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600};
-  prompter.answer(Answer::Yes);
-  scope.ProgrammedSlew();
-  for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
-    scope.SlewTimerTick();
-    scope.SlewTimer2Tick();
-  }
+  SlewTo(scope, 3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600);
   scope.view().SetViewSelector(1);
   scope.view().RedrawView();
   panel->SyncFromModel();

@@ -22,6 +22,8 @@
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
 
+#include "app/RoadFixture.h"
+
 namespace fs = std::filesystem;
 using namespace stelo;
 
@@ -43,51 +45,10 @@ struct DialogAcceptor {
   }
 };
 
-struct PhotometerRoad : ::testing::Test {
-  fs::path data;
-  FakePlatform platform;
-  ScriptedPrompter prompter;
-  NullSound sound;
-  NullWebBrowser browser;
-  std::function<double()> oldClock;
-
-  void SetUp() override {
-    const std::string pgm = STELO_PROGRAM_DIR;
-    if (!FileExists(pgm + "CGSC/TABLES/REGIONS.BIN") || !FileExists(pgm + "Pleiades.HTL"))
-      GTEST_SKIP() << "star catalogue or Pleiades hot list not built";
-    data = fs::temp_directory_path() / ("stelo_photroad_" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
-    platform.ProgramDir = ProgramPath(pgm);
-    platform.CurrentDir = data.string();
-    oldClock = ClockSource;
-    ClockSource = [] { return EncodeDateSerial(2009, 12, 1) + 3.0 / 24; };
-    OptsObj store(prompter, platform);
-    ASSERT_TRUE(store.Init("OBZ_OPTS.INI", "1.500"));
-    store.Opts().LoginReqd = false;
-    store.Opts().TestMode = true;
-    store.Opts().ObjID = true; // readings carry the catalogue names
-    ASSERT_TRUE(store.WriteFile(ProgramPath(data.string())));
-    prompter.clear();
-  }
-  void TearDown() override {
-    if (oldClock) ClockSource = oldClock;
-    if (!data.empty()) fs::remove_all(data);
-  }
+struct PhotometerRoad : test::RoadFixture {
+  std::vector<std::string> RequiredFiles() const override { return {"CGSC/TABLES/REGIONS.BIN", "Pleiades.HTL"}; }
+  void ConfigureOptions(OptsRec &o) override { o.ObjID = true; } // readings carry the catalogue names
 };
-
-// Slews (test mode: at once) to a position and waits for the programmed slew to end.
-void SlewTo(ObsLab &scope, ScriptedPrompter &prompter, double ra, double dec) {
-  SlewTarget = SlewTargetRec{ra, dec};
-  prompter.answer(Answer::Yes);
-  scope.ProgrammedSlew();
-  for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
-    scope.SlewTimerTick();
-    scope.SlewTimer2Tick();
-  }
-  ASSERT_FALSE(scope.ProgSlew);
-  scope.view().RedrawView();
-}
 
 // Runs a reading to its end.
 void Read(Photometer &phot, int filter) {
@@ -127,7 +88,7 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
     if (list.Entry(i)->Comment.rfind("V=9.", 0) == 0 || list.Entry(i)->Comment.rfind("V=8.", 0) == 0) pick = i;
   ASSERT_GE(pick, 0);
   const HotListRec star = *list.Entry(pick);
-  SlewTo(scope, prompter, static_cast<double>(star.RA), static_cast<double>(star.Dec));
+  SlewTo(scope, static_cast<double>(star.RA), static_cast<double>(star.Dec));
 
   // The telescope view, then the photometer through "Access".
   scope.view().SetViewSelector(0);
@@ -159,7 +120,7 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
     }
   }
   ASSERT_NE(skyDec, static_cast<double>(star.Dec));
-  SlewTo(scope, prompter, static_cast<double>(star.RA), skyDec);
+  SlewTo(scope, static_cast<double>(star.RA), skyDec);
   phot->ReadingChanged(kReadingSky);
   Read(*phot, 2);
   phot->ReadingChanged(kReadingSky);
@@ -168,7 +129,7 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
   ASSERT_GT(phot->SkyTable[0][1], 0);
 
   // Back on the star: object readings in V and B, then recorded through the review dialog.
-  SlewTo(scope, prompter, static_cast<double>(star.RA), static_cast<double>(star.Dec));
+  SlewTo(scope, static_cast<double>(star.RA), static_cast<double>(star.Dec));
   phot->ReadingChanged(kReadingObject);
   Read(*phot, 2);
   const double v = static_cast<double>(phot->ResultMag);
@@ -195,8 +156,8 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
   EXPECT_NEAR(static_cast<double>(rec.Values[1]), b, 1e-9);
 
   // Save ".DAT" and ".CSV", then load each back into an emptied list.
-  const std::string dat = ProgramPath(data.string()) + "PLEIADES.DAT";
-  const std::string csv = ProgramPath(data.string()) + "pleiades.csv";
+  const std::string dat = dataDir() + "PLEIADES.DAT";
+  const std::string csv = dataDir() + "pleiades.csv";
   prompter.answerPath(dat);
   ASSERT_TRUE(results.SaveData());
   prompter.answerPath(csv);
