@@ -19,36 +19,18 @@
 #include "sky/Star_Cat.h"
 #include "ui/Prompter.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using namespace stelo;
+using bench::QuietPrompter;
 namespace fs = std::filesystem;
-
-// Messages of empty fields are dropped: a benchmark has nobody to show them to.
-class QuietPrompter : public Prompter {
-public:
-  Answer ask(const std::string &, const std::string &, Icon, Buttons) override { return Answer::Ok; }
-  std::optional<std::string> askText(const std::string &, const std::string &, const std::string &, bool) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> chooseDirectory(const std::string &, const std::string &) override { return std::nullopt; }
-  std::optional<std::string> chooseOpenFile(const std::string &, const std::string &, const std::string &) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> chooseSaveFile(const std::string &, const std::string &, const std::string &) override {
-    return std::nullopt;
-  }
-};
 
 // The installed catalogue directory in program form, or "" when there is none.
 std::string InstalledCatalogue() {
-  if (const char *env = std::getenv("STELO_CATALOGUE_DIR"); env && *env)
-    return fs::is_directory(env) ? ProgramPath(env) : std::string();
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  fs::path dir = exe.parent_path().parent_path() / "stelo" / "CGSC";
-  return fs::is_directory(dir) ? ProgramPath(dir.string()) : std::string();
+  const fs::path dir = bench::InstalledCatalogueDir();
+  return dir.empty() ? std::string() : ProgramPath(dir.string());
 }
 
 // The finder catalogue installed beside the instrument catalogue ("FGSC" next to "CGSC"), else the same one.

@@ -16,32 +16,17 @@
 #include "telescope/ObsLab.h"
 #include "telescope/SkyView.h"
 #include "ui/Prompter.h"
+
+#include "BenchSupport.h"
 #include "ui/Sound.h"
 
 namespace {
 
 using namespace stelo;
+using bench::QuietPrompter;
 namespace fs = std::filesystem;
 
-class QuietPrompter : public Prompter {
-public:
-  Answer ask(const std::string &, const std::string &, Icon, Buttons) override { return Answer::Ok; }
-  std::optional<std::string> askText(const std::string &, const std::string &, const std::string &, bool) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> chooseDirectory(const std::string &, const std::string &) override { return std::nullopt; }
-  std::optional<std::string> chooseOpenFile(const std::string &, const std::string &, const std::string &) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> chooseSaveFile(const std::string &, const std::string &, const std::string &) override {
-    return std::nullopt;
-  }
-};
-
-fs::path CatalogueDir() {
-  if (const char *env = std::getenv("STELO_CATALOGUE_DIR")) return env;
-  return "/work/main/build-data/stelo/CGSC";
-}
+fs::path CatalogueDir() { return bench::InstalledCatalogueDir(); }
 
 void EnsureGuiApp() {
   if (QCoreApplication::instance()) return;

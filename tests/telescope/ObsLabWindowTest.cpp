@@ -152,7 +152,7 @@ namespace {
 
 // Renders the panel at the Pleiades in both views into /tmp/stelo-shots/ (only when STELO_SHOTS is set).
 TEST(ObsLabWindowShots, PleiadesFinderAndTelescope) {
-  const std::filesystem::path cat = "/work/main/build-data/stelo/CGSC";
+  const std::filesystem::path cat = std::filesystem::path(STELO_PROGRAM_DIR) / "CGSC";
   if (!std::getenv("STELO_SHOTS") || !std::filesystem::exists(cat / "TABLES" / "REGIONS.BIN"))
     GTEST_SKIP() << "set STELO_SHOTS with a built catalogue";
   std::filesystem::create_directories("/tmp/stelo-shots");

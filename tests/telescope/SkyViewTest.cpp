@@ -343,7 +343,7 @@ TEST(SkyViewAccess, AllotmentCountersAndRefusal) {
 
 // The real star catalogue: Alcyone in the Pleiades.
 TEST(SkyViewRealCatalogue, AlcyoneIsTheCentreObject) {
-  const std::filesystem::path dir = "/work/main/build-data/stelo/CGSC";
+  const std::filesystem::path dir = std::filesystem::path(STELO_PROGRAM_DIR) / "CGSC";
   if (!std::filesystem::exists(dir / "TABLES" / "REGIONS.BIN")) GTEST_SKIP() << "no built catalogue";
   TelescopeRig rig;
   rig.opts.CGSCPath = rig.opts.FGSCPath = ProgramPath(dir.string());
