@@ -38,6 +38,11 @@ public:
   GSCFieldObj *InstrumentField() override { return &field; }
   int *AllotCounter() override { return nullptr; }
   int Exercise() const override { return 0; }
+  DateTimeObj ObservatoryClock() const override {
+    DateTimeObj c;
+    c.SetNow();
+    return c;
+  }
   void EnableDriveButton(bool) override {}
   void ShowPhotometerMenuItem(bool) override {}
   void RestoreControls() override {}

@@ -92,23 +92,26 @@ std::string Latin1ToUtf8(const std::string &text) {
   return out;
 }
 
-int InfoListObj::Search(const std::string &text, int from, bool caseDependent) {
-  std::string wanted = text.substr(0, 81);
-  if (!caseDependent) wanted = Lower(wanted);
-  const int n = static_cast<int>(Lines.size());
-  if (!wanted.empty()) {
-    for (int i = std::max(from, 0); i < n; ++i) {
-      std::string line = TrimLeft(Lines[i]);
-      std::string next = i + 1 < n ? TrimLeft(Lines[i + 1]) : std::string();
-      std::string joined = line + " " + next;
-      if (!caseDependent) joined = Lower(joined);
-      size_t at = joined.find(wanted);
-      if (at == std::string::npos) continue;
-      return at > line.size() ? i + 1 : i;
-    }
+int SearchLines(const std::vector<std::string> &lines, const std::string &text, int from, bool caseDependent,
+                Prompter &prompter) {
+  const std::string typed = text.substr(0, 81);
+  const std::string wanted = caseDependent ? typed : Lower(typed);
+  const int n = static_cast<int>(lines.size());
+  for (int i = std::max(from, 0); i < n && !wanted.empty(); ++i) {
+    std::string joined = TrimLeft(lines[i]);
+    const size_t own = joined.size();
+    if (i + 1 < n) joined += " " + TrimLeft(lines[i + 1]);
+    if (!caseDependent) joined = Lower(joined);
+    const size_t at = joined.find(wanted);
+    if (at == std::string::npos) continue;
+    return at >= own ? i + 1 : i;
   }
-  prompter_.ask("String Not Found", "\"" + text.substr(0, 81) + "\" Not Found.", Icon::Information, Buttons::Ok);
+  prompter.ask("String Not Found", "\"" + typed + "\" Not Found.", Icon::Information, Buttons::Ok);
   return -1;
+}
+
+int InfoListObj::Search(const std::string &text, int from, bool caseDependent) {
+  return SearchLines(Lines, text, from, caseDependent, prompter_);
 }
 
 std::string InfoListObj::ProposedName(const std::string &ext) const {

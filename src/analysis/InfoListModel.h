@@ -16,6 +16,14 @@ struct LoginRec;
 std::string Utf8ToLatin1(const std::string &text);
 std::string Latin1ToUtf8(const std::string &text);
 
+// The search of every list window ("&Search...", dialog "Find Text String"): the first line at or after
+// `from` that holds text (cut to 81 characters). Unless caseDependent, text and lines are compared in
+// lower case; leading blanks of lines are ignored; each line is searched with the following line appended
+// after one blank, and a match that begins in that appended part (its joining blank included) gives the
+// following line. Returns the line, or -1 after the message "<text>" Not Found. (caption "String Not Found").
+int SearchLines(const std::vector<std::string> &lines, const std::string &text, int from, bool caseDependent,
+                Prompter &prompter);
+
 // The lines of a list window and the state every list window keeps.
 class InfoListObj {
 public:

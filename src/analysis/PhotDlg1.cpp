@@ -75,16 +75,15 @@ Extended NumberOr0(const std::string &text) {
   }
 }
 
-// The Julian date of a JD field (the last 11 characters of the 6-decimal text): blank gives 0 (no time),
-// not a number gives nothing.
-std::optional<double> DayValueOfJDField(const std::string &field, Extended nowJD, Extended zoneOffset) {
+// The day value of a JD field (the Julian date without its first three digits, i.e. modulo 10000 days):
+// blank gives 0 (no time); a field that is not a number from 0 to 10000 gives nothing.
+std::optional<double> DayValueOfJDField(const std::string &field, Extended fileJD, Extended zoneOffset) {
   std::string t = Trim(field);
   if (t.empty()) return 0.0;
-  std::string full = FixedText(6, nowJD).substr(0, 3) + t;
-  if (!IsFloat(full)) return std::nullopt;
-  Extended jd = StrToFloat(full);
-  if (!std::isfinite(jd)) return std::nullopt;
-  return ResultDayValue(jd, zoneOffset);
+  if (!IsFloat(t)) return std::nullopt;
+  const Extended rest = StrToFloat(t);
+  if (!std::isfinite(rest) || rest < 0 || rest >= 10000) return std::nullopt;
+  return ResultDayValue(CompleteJulianDate(rest, fileJD), zoneOffset);
 }
 
 std::string ScientificField(Extended v, size_t width) {
@@ -216,6 +215,13 @@ ObsResultRec &FindOrAddResult(ResultsList &list, const std::string &name, double
 
 // ---------------------------------------------------------------------------------------------------------
 
+Extended CompleteJulianDate(Extended jdModulo10000, Extended fileJD) {
+  // The observation is taken to lie at most a year after the file's date, and as little before it as that
+  // allows: the last of the dates 10000 days apart that is not later than the file's date + 366 days.
+  const Extended latest = fileJD + 366;
+  return std::floor((latest - jdModulo10000) / 10000) * 10000 + jdModulo10000;
+}
+
 Extended ResultJulianDate(double dateTime, Extended zoneOffset) {
   return static_cast<Extended>(dateTime) + JDOffset + zoneOffset;
 }
@@ -247,6 +253,7 @@ std::string ResultLine(const ObsResultRec &rec, const ResultsFormat &format) {
     line += ScientificField(rec.Vel, 12);
     line += "  " + remarks;
   } else if (format.Exercise == ExerciseLargeScaleStructure) {
+    // ID 1-12, JD 13-23, RA 24-36, Dec 37-47, blank 48, Z 49-60, remarks from 61.
     line += RAField(rec.RA) + DecField(rec.Dec) + " " + ScientificField(rec.Z, 12) + remarks;
   } else {
     line += RAField(rec.RA) + DecField(rec.Dec) + " ";
@@ -319,11 +326,11 @@ std::vector<std::string> SplitCsvFields(const std::string &line) {
 }
 
 std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, const ResultsFormat &format,
-                                               Extended nowJD) {
+                                               Extended fileJD) {
   const std::string line = Utf8ToLatin1(utf8Line);
   ObsResultRec rec;
   rec.ID = CutBytes(Latin1ToUtf8(TrimRight(Column(line, 0, 12))), kResultIDLen);
-  std::optional<double> day = DayValueOfJDField(Column(line, 12, 11), nowJD, format.ZoneOffset);
+  std::optional<double> day = DayValueOfJDField(Column(line, 12, 11), fileJD, format.ZoneOffset);
   if (!day) return std::nullopt;
   rec.DateTime = *day;
   if (IsRedshift(format)) {
@@ -339,6 +346,12 @@ std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, cons
   const Extended dec = std::fabs(NumberOr0(degrees)) + NumberOr0(Column(line, 41, 2)) / 60 +
                        NumberOr0(Column(line, 44, 2)) / 3600;
   rec.Dec = degrees.find('-') != std::string::npos ? -dec : dec;
+  if (format.Exercise == ExerciseLargeScaleStructure) {
+    rec.MagFlag = format.CmptMag ? 1 : 0;
+    rec.Z = static_cast<float>(NumberOr0(Column(line, 48, 12)));
+    rec.Remarks = CutBytes(Latin1ToUtf8(Trim(Rest(line, 60))), kResultRemarksLen);
+    return rec;
+  }
   rec.MagFlag = format.CmptMag ? 1 : 0;
   const size_t width = format.CmptMag ? 7 : 10;
   size_t p = 48;
@@ -350,12 +363,12 @@ std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, cons
 }
 
 std::optional<ObsResultRec> ReadResultCsvLine(const std::string &line, int valueFields, const ResultsFormat &format,
-                                              Extended nowJD) {
+                                              Extended fileJD) {
   std::vector<std::string> f = SplitCsvFields(line);
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
   ObsResultRec rec;
   rec.ID = CutBytes(TrimRight(field(0)), kResultIDLen);
-  std::optional<double> day = DayValueOfJDField(field(1), nowJD, format.ZoneOffset);
+  std::optional<double> day = DayValueOfJDField(field(1), fileJD, format.ZoneOffset);
   if (!day) return std::nullopt;
   rec.DateTime = *day;
   if (IsRedshift(format)) {
@@ -610,7 +623,9 @@ bool ObsResultsObj::LoadData() {
   return LoadFile(*path);
 }
 
-Extended ObsResultsObj::nowJD() const {
+Extended ObsResultsObj::fileJD(const std::string &path) const {
+  // The Julian date of the file's last change; the computer's clock when the file system does not say.
+  if (const std::optional<double> t = FileModifiedUnixTime(path)) return *t / 86400.0L + 2440587.5L;
   DateTimeObj now;
   now.zoneOffset = Clock ? Clock->zoneOffset : 0;
   now.SetNow();
@@ -669,7 +684,7 @@ bool ObsResultsObj::loadText(const std::string &path, ResultsList &into, std::st
     return false;
   }
   const bool csv = first.find(',') != std::string::npos;
-  const Extended now = nowJD();
+  const Extended now = fileJD(path);
   int valueFields = FilterCount(f);
   if (!csv) {
     if (!redshift) {

@@ -86,6 +86,10 @@ struct ResultsFormat {
   Extended ZoneOffset = 0;
 };
 
+// The Julian date whose value modulo 10000 days a results line holds (the date without its first three
+// digits), completed by the date of the file it was read from: the last such date not later than a year
+// after the file's date.
+Extended CompleteJulianDate(Extended jdModulo10000, Extended fileJD);
 // Julian date of a day value (DateTime + JDOffset + zone offset) and back.
 Extended ResultJulianDate(double dateTime, Extended zoneOffset);
 double ResultDayValue(Extended jd, Extended zoneOffset);
@@ -98,12 +102,13 @@ std::string ResultLine(const ObsResultRec &rec, const ResultsFormat &format);
 std::string ResultCsvHeader(const ResultsFormat &format);
 // A window line as ".CSV" fields (the value columns are cut by the widths of the record's own MagFlag).
 std::string ResultCsvLine(const std::string &line, bool recordMagnitudes, const ResultsFormat &format);
-// A ".TXT" line read back into a record (nowJD: the Julian date of the computer clock, whose first three
-// digits complete the JD field). Nothing when the JD field is neither blank nor a number.
-std::optional<ObsResultRec> ReadResultTextLine(const std::string &line, const ResultsFormat &format, Extended nowJD);
+// A ".TXT" line read back into a record, in the layout of the format's exercise (fileJD: the Julian date of
+// the file's last change, which completes the JD field). Nothing when the JD field is neither blank nor a
+// number from 0 to 10000.
+std::optional<ObsResultRec> ReadResultTextLine(const std::string &line, const ResultsFormat &format, Extended fileJD);
 // A ".CSV" data line read back; valueFields is the number of filter fields (3 or 5).
 std::optional<ObsResultRec> ReadResultCsvLine(const std::string &line, int valueFields, const ResultsFormat &format,
-                                              Extended nowJD);
+                                              Extended fileJD);
 // Splits a comma-separated line into fields ("" quoting as spreadsheets write it).
 std::vector<std::string> SplitCsvFields(const std::string &line);
 
@@ -180,7 +185,7 @@ private:
   bool loadText(const std::string &path, ResultsList &into, std::string &header);
   void refuse(const std::string &caption, const std::string &text);
   void fileError(const std::string &path, int code);
-  Extended nowJD() const;
+  Extended fileJD(const std::string &path) const;
 
   const OptsRec &opts_;
   const int &exercise_;

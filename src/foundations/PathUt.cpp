@@ -3,6 +3,7 @@
 #include "foundations/StringUt.h"
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -151,6 +152,14 @@ int WriteFileAtomically(const std::string &path, std::string_view bytes) {
     return IOResultFromErrno(err);
   }
   return 0;
+}
+
+std::optional<double> FileModifiedUnixTime(const std::string &path) {
+  std::error_code ec;
+  const auto changed = std::filesystem::last_write_time(NativePath(path), ec);
+  if (ec) return std::nullopt;
+  const auto utc = std::chrono::file_clock::to_sys(changed);
+  return std::chrono::duration<double>(utc.time_since_epoch()).count();
 }
 
 int ReadFileBytes(const std::string &path, std::string &bytes) {

@@ -1,6 +1,7 @@
 // File names and files: the program's "\"-separated path strings mapped onto the real file system, and safe saving.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ int WriteFileAtomically(const std::string &path, std::string_view bytes);
 
 // The whole file into bytes; returns 0 or an I/O result code (bytes are then empty).
 int ReadFileBytes(const std::string &path, std::string &bytes);
+// The time of a file's last change in seconds since 1970-01-01 00:00 UT; nothing when it cannot be read.
+std::optional<double> FileModifiedUnixTime(const std::string &path);
 
 // A byte copy, written atomically (for the ".BAK" copies). ioResult, when given, receives 0 or the code.
 bool CopyFileBytes(const std::string &from, const std::string &to, int *ioResult = nullptr);

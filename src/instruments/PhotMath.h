@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "foundations/Extended.h"
@@ -53,6 +54,17 @@ private:
   Extended lastMean_ = -1;
   Extended sq_ = 0, logMean_ = 0, g_ = 0;
 };
+
+// Cousins R and I relative to Johnson V of a star.
+struct CousinsColours {
+  Extended vMinusR = 0; // V - Rc
+  Extended vMinusI = 0; // V - Ic
+};
+
+// V - Rc and V - Ic of the mean dwarf sequence (O9V .. M9V), interpolated in B - V when bMinusV is known
+// (below 30), else in the spectral type of spectralCode (classes O to M; luminosity ignored). Colours
+// beyond the ends of the sequence take the end values. Nothing when neither B - V nor a type O..M is known.
+std::optional<CousinsColours> CousinsColoursOf(Extended bMinusV, int32_t spectralCode);
 
 // The magnitude of the fraction f of the light of magnitude m: m - 2.5 log10(f), or 30 when f <= 0.
 Extended FractionMag(Extended m, Extended f);

@@ -50,6 +50,11 @@ Extended ObsLabPhotometerScope::ApertureRadius() const { return lab_.view().Aper
 GSCFieldObj *ObsLabPhotometerScope::InstrumentField() { return lab_.view().CurrentField(); }
 int *ObsLabPhotometerScope::AllotCounter() { return lab_.AllotCounter; }
 int ObsLabPhotometerScope::Exercise() const { return lab_.Exercise; }
+DateTimeObj ObsLabPhotometerScope::ObservatoryClock() const {
+  DateTimeObj clock = lab_.clock(); // the observatory's time zone
+  clock.SetFromSerial(lab_.ObservatorySerial());
+  return clock;
+}
 void ObsLabPhotometerScope::EnableDriveButton(bool on) {
   if (OnDriveButton) OnDriveButton(on);
 }
@@ -66,7 +71,6 @@ Photometer::Photometer(OptsRec &opts, PhotometerScope &scope, ObsResultsObj &res
     : opts_(opts), scope_(scope), results_(results), prompter_(prompter), sound_(sound), log_(log), rng_(seed),
       cdf_(10) {
   for (auto &row : SkyTable) row.fill(-1);
-  clock_.zoneOffset = 0;
   MaxFilter = opts_.InclRI ? 4 : 2;
   DetectSky = opts_.DtctSky;
   IntegrationSeconds = kPhotIntegrationSeconds[SecondsIndex];
@@ -198,18 +202,24 @@ Extended Photometer::GalaxyValue(const FieldGalaxyRec &galaxy) {
   return GalaxyFraction(copy, *g);
 }
 
+double PhotometerStarHook::operator()(int instrument, const FieldStarRec &star) const {
+  if (instrument >= 0 && instrument <= 2) return static_cast<double>(owner->StarValue(star));
+  return before ? before(instrument, star) : 1.0;
+}
+
+double PhotometerGalaxyHook::operator()(int instrument, const FieldGalaxyRec &galaxy) const {
+  if (instrument >= 0 && instrument <= 2) return static_cast<double>(owner->GalaxyValue(galaxy));
+  return before ? before(instrument, galaxy) : 0.0;
+}
+
 void Photometer::InstallFieldHooks(GSCFieldObj &field) {
   field.hooks.apertureRadiusDeg = [this] { return static_cast<double>(scope_.ApertureRadius()); };
-  auto starBefore = field.hooks.instrumentStarValue;
-  auto galaxyBefore = field.hooks.instrumentGalaxyValue;
-  field.hooks.instrumentStarValue = [this, starBefore](int instrument, const FieldStarRec &star) -> double {
-    if (instrument >= 0 && instrument <= 2) return static_cast<double>(StarValue(star));
-    return starBefore ? starBefore(instrument, star) : 1.0;
-  };
-  field.hooks.instrumentGalaxyValue = [this, galaxyBefore](int instrument, const FieldGalaxyRec &g) -> double {
-    if (instrument >= 0 && instrument <= 2) return static_cast<double>(GalaxyValue(g));
-    return galaxyBefore ? galaxyBefore(instrument, g) : 0.0;
-  };
+  // Each activation comes here; wrapping our own hooks again would lengthen the chain for the whole run.
+  if (const auto *star = field.hooks.instrumentStarValue.target<PhotometerStarHook>(); !star || star->owner != this)
+    field.hooks.instrumentStarValue = PhotometerStarHook{this, field.hooks.instrumentStarValue};
+  if (const auto *galaxy = field.hooks.instrumentGalaxyValue.target<PhotometerGalaxyHook>();
+      !galaxy || galaxy->owner != this)
+    field.hooks.instrumentGalaxyValue = PhotometerGalaxyHook{this, field.hooks.instrumentGalaxyValue};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,17 +302,7 @@ bool Photometer::PrepareReading(bool atStart) {
   }
 
   const FieldStarRec &o = *obj;
-  Extended v = o.vMag, b = v, r = v;
-  if (o.bMinusV < 30) {
-    b = v + o.bMinusV;
-    r = v - o.bMinusV;
-  }
-  Extended u = b, i = b;
-  if (o.uMinusB < 30) {
-    u = b + o.uMinusB;
-    i = b - o.uMinusB;
-  }
-  ObjMag = {u, b, v, r, i};
+  ObjMag = FilterMagnitudes(o);
   ObjName = o.name.substr(0, 18);
   ObjKind = o.kind;
 
@@ -315,17 +315,28 @@ bool Photometer::PrepareReading(bool atStart) {
     field->ObjectsWithinRadius(neighbours_, static_cast<double>(scope_.PointDec()),
                                static_cast<double>(scope_.PointRA()));
   }
+  // Neighbours add their light in every filter.
   for (const FieldStarRec *n : neighbours_) {
     if (n->name == ObjName) continue;
     const Extended g = LightFraction(n->kind, *n);
     if (g <= 0) continue;
-    const Extended nv = n->vMag, nb = nv + n->bMinusV, nu = nb + n->uMinusB;
-    ObjMag[2] = CombineMags(ObjMag[2], FractionMag(nv, g));
-    ObjMag[1] = CombineMags(ObjMag[1], FractionMag(nb, g));
-    ObjMag[0] = CombineMags(ObjMag[0], FractionMag(nu, g));
+    const std::array<Extended, kPhotFilters> mags = FilterMagnitudes(*n);
+    for (int k = 0; k < kPhotFilters; ++k) ObjMag[k] = CombineMags(ObjMag[k], FractionMag(mags[k], g));
   }
   if (sky) ObjName = "Sky";
   return true;
+}
+
+std::array<Extended, kPhotFilters> Photometer::FilterMagnitudes(const FieldStarRec &o) {
+  const Extended v = o.vMag;
+  const Extended b = o.bMinusV < 30 ? v + o.bMinusV : v;
+  const Extended u = o.uMinusB < 30 ? b + o.uMinusB : b;
+  Extended r = v, i = v;
+  if (const std::optional<CousinsColours> c = CousinsColoursOf(o.bMinusV, o.spectralCode)) {
+    r = v - c->vMinusR;
+    i = v - c->vMinusI;
+  }
+  return {u, b, v, r, i};
 }
 
 std::string Photometer::UnrecordedText(const std::string &name) {
@@ -408,13 +419,16 @@ bool Photometer::Start() {
   // A sky reading left unrecorded while magnitudes are computed (CmptMag switched on after it) is kept as
   // it stands: no question, no charge to the allotment.
   const bool pendingSky = !Recorded && opts_.CmptMag && CurrentReading.ID == "Sky";
-  if (!pendingSky && !NewReading()) return false;
+  // An object reading without a sky rate in this filter is refused before the new-reading step, so the
+  // refusal costs no observation and leaves the current readings as they are.
   if (SkyRate() < 0 && !SkyReading()) {
     prompter_.tell("READ SKY!", "Sky Reading Not Taken With Selected Filter!", Icon::Stop);
+    Controls.record = !Recorded; // the pending reading can still be recorded
     RefreshDisplays();
     Changed();
     return false;
   }
+  if (!pendingSky && !NewReading()) return false;
   Controls.stop = true;
   Controls.start = Controls.record = Controls.exit = Controls.selectors = false;
   ResetCounting();
@@ -514,10 +528,10 @@ void Photometer::Completion() {
     RefreshSky();
     if (!opts_.CmptMag) Recorded = false;
   }
-  clock_.SetNow();
-  CurrentReading.DateTime = clock_.serial;
-  DateText = clock_.AstroDateText(3);
-  JDText = clock_.JDText(6);
+  const DateTimeObj clock = scope_.ObservatoryClock();
+  CurrentReading.DateTime = clock.serial;
+  DateText = clock.AstroDateText(3);
+  JDText = clock.JDText(6);
   if (opts_.CmptMag) {
     if (SkyReading()) {
       MagText.clear();

@@ -68,6 +68,9 @@ public:
   virtual int *AllotCounter() = 0;
   // The main window's exercise.
   virtual int Exercise() const = 0;
+  // The observatory clock read now: the computer's clock plus ClockOffset, in the observatory's time zone.
+  // Every time stamp of a reading comes from it, so the panel, the reading and the results agree.
+  virtual DateTimeObj ObservatoryClock() const = 0;
   // The panel's drive button, its "Photometer" window-menu item, and its controls after an instrument closes.
   virtual void EnableDriveButton(bool on) = 0;
   virtual void ShowPhotometerMenuItem(bool on) = 0;
@@ -95,6 +98,7 @@ public:
   GSCFieldObj *InstrumentField() override;
   int *AllotCounter() override;
   int Exercise() const override;
+  DateTimeObj ObservatoryClock() const override;
   void EnableDriveButton(bool on) override;
   void ShowPhotometerMenuItem(bool on) override;
   void RestoreControls() override;
@@ -184,8 +188,13 @@ public:
   // Finds the galaxy-list entry of a galaxy (fills the galaxy cache) and gives its fraction.
   Extended GalaxyValue(const FieldGalaxyRec &galaxy);
   // Installs the instrument-field hooks: the aperture radius for ObjectsWithinRadius and the star and
-  // galaxy values of ObjectAtPoint for the instrument positions 0..2 (others go to the hooks found).
+  // galaxy values of ObjectAtPoint for the instrument positions 0..2 (others go to the hooks found). A field
+  // that already carries this photometer's hooks keeps them as they are.
   void InstallFieldHooks(GSCFieldObj &field);
+  // U, B, V, R, I of all the light of an object: B and U from its B - V and U - B (an unknown colour, 30 or
+  // more, leaves the magnitude it is measured from), R and I from the Cousins colours of its B - V or
+  // spectral type (equal to V when neither is known).
+  static std::array<Extended, kPhotFilters> FilterMagnitudes(const FieldStarRec &object);
 
   void Show();
   void Activate();
@@ -257,13 +266,25 @@ private:
   Prompter &prompter_;
   SoundPlayer *sound_;
   LogFileObj *log_;
-  DateTimeObj clock_;
   PoissonDeviate rng_;
   NormalCdfTable cdf_;
   std::vector<const FieldStarRec *> neighbours_;
   int galaxyCache_ = -1;          // index into the field's galaxy list
   const GSCFieldObj *galaxyField_ = nullptr;
   bool inGalaxyHook_ = false;
+};
+
+// The instrument-field hooks of a photometer: its own value for the instrument positions 0..2, the hook
+// that was there before for the others. Named types so that a second installation can recognise them.
+struct PhotometerStarHook {
+  Photometer *owner = nullptr;
+  std::function<double(int, const FieldStarRec &)> before;
+  double operator()(int instrument, const FieldStarRec &star) const;
+};
+struct PhotometerGalaxyHook {
+  Photometer *owner = nullptr;
+  std::function<double(int, const FieldGalaxyRec &)> before;
+  double operator()(int instrument, const FieldGalaxyRec &galaxy) const;
 };
 
 // The aperture dialog "Set Photometer Aperture" without widgets: created for each use.

@@ -209,7 +209,11 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   connect(results, &QMenu::aboutToShow, this, [this] { Run([this] { env_.ObservationalResultsOpening(); }); });
   addAction(results, "&Save Data...", [this] { Run([this] { Results().SaveData(); }); });
   addAction(results, "&Display/Print/Save Text...", [this] { Run([this] { Results().Display(); }); });
-  addAction(results, "Create Hotlist...", [this] { Run([this] { env_.OpenTool("Create Hotlist..."); }); });
+  addAction(results, "Create Hotlist...", [this] {
+    Run([this] {
+      Telescope().model().hotList().CreateHotListFromResults(HotListEntriesOfResults(Results().results()));
+    });
+  });
   addAction(results, "&Load Saved Data...", [this] { Run([this] { env_.LoadSavedData(); }); });
   QMenu *pulsars = addMenu(tools, "&Pulsar Results");
   for (const char *c : {"&Review Measurements...", "&Save Measurements...", "&Clear Measurement List"})

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "analysis/InfoListModel.h"
 #include "foundations/BinaryIO.h"
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
@@ -20,16 +21,6 @@ const std::string kCrLf = "\r\n";
 constexpr int kReadPastEnd = 100;
 constexpr int kInvalidInput = 106;
 constexpr size_t kCurHotListMax = 71;
-
-std::string Lower(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string TrimLeft(const std::string &s) {
-  const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
 
 std::string PositionText(const HotListRec &rec) {
   return SexagesimalText(2, "h ", "m ", "s ", rec.RA) + SexagesimalText(1, "\u00b0 ", "' ", "\"  ", rec.Dec);
@@ -82,6 +73,13 @@ int DecodeHotListFile(std::string_view bytes, std::vector<HotListRec> &recs) {
   }
   recs = std::move(out);
   return 0;
+}
+
+std::vector<HotListRec> HotListEntriesOfResults(const ResultsList &results) {
+  std::vector<HotListRec> out;
+  out.reserve(static_cast<size_t>(results.Count()));
+  for (const ObsResultRec &r : results) out.push_back({CutChars(r.ID, kHotListNameLen), r.RA, r.Dec, CutChars(r.Remarks, kHotListCommentLen)});
+  return out;
 }
 
 std::string HotListNamedLine(const HotListRec &rec) {
@@ -198,8 +196,9 @@ bool HotListObj::StartNewHotList(const std::string &baseName) {
       prompter_.ask(NotSavedCaption,
                     "The current observation Hot List has been updated.  You will lose the updates if you do not "
                     "save it." + kCrLf + kCrLf + "Do you want to save it now?",
-                    Icon::Question, Buttons::YesNo) == Answer::Yes)
-    SaveHotList();
+                    Icon::Question, Buttons::YesNo) == Answer::Yes &&
+      !SaveHotList())
+    return false; // the student wanted the entries kept, and they are not on disk
   List.Empty();
   Lines.clear();
   HotListPath = ExtractFileDir(HotListPath) + baseName + ".HTL";
@@ -231,6 +230,25 @@ bool HotListObj::SaveHotList() {
   RadioSaveEnabled = false;
   Changed();
   prompter_.ask(SavedCaption, "Observation list saved in " + HotListPath, Icon::Information, Buttons::Ok);
+  return true;
+}
+
+bool HotListObj::CreateHotListFromResults(const std::vector<HotListRec> &entries) {
+  auto chosen = prompter_.chooseSaveFile("Create Hot List File", opts_.UserDir + "RsltsHtLst.HTL",
+                                         "Hot List Files (*.HTL)|*.HTL");
+  if (!chosen || chosen->empty()) return false;
+  std::string path = *chosen;
+  if (ExtractFileExt(path).empty()) path += ".HTL";
+  if (const int code = WriteFileAtomically(path, EncodeHotListFile(entries))) {
+    prompter_.ask("File Error!", "Cannot open new hot list file " + path + kCrLf + kCrLf + IOErrorText(code),
+                  Icon::Stop, Buttons::Ok);
+    return false;
+  }
+  HotListPath = path;
+  opts_.CurHotList = ExtractFileName(path).substr(0, kCurHotListMax);
+  Changed();
+  prompter_.ask("Hotlist Created", "Results list data written to hot list " + kCrLf + path, Icon::Information,
+                Buttons::Ok);
   return true;
 }
 
@@ -355,21 +373,11 @@ void HotListObj::UndoEditDelete() {
 }
 
 int HotListObj::Search(const std::string &text, int from, bool caseDependent) {
-  const std::string want = caseDependent ? text : Lower(text);
-  const int n = static_cast<int>(Lines.size());
-  for (int i = std::max(from, 0); i < n && !want.empty(); ++i) {
-    std::string line = TrimLeft(Lines[i]);
-    const size_t own = line.size();
-    if (i + 1 < n) line += " " + TrimLeft(Lines[i + 1]);
-    if (!caseDependent) line = Lower(line);
-    const size_t at = line.find(want);
-    if (at == std::string::npos) continue;
-    SelectedIndex = at >= own ? i + 1 : i;
-    Changed();
-    return SelectedIndex;
-  }
-  prompter_.ask(NotFoundCaption, "\"" + text + "\" Not Found.", Icon::Information, Buttons::Ok);
-  return -1;
+  const int line = SearchLines(Lines, text, from, caseDependent, prompter_);
+  if (line < 0) return -1;
+  SelectedIndex = line;
+  Changed();
+  return line;
 }
 
 std::string HotListObj::PrintTitle() const {

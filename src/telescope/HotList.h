@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/PhotDlg1.h"
 #include "foundations/Extended.h"
 #include "foundations/LinkLst.h"
 
@@ -46,6 +47,10 @@ std::string EncodeHotListFile(const std::vector<HotListRec> &recs);
 // Decodes a file's bytes into recs; returns 0 or an I/O result code: 100 when the length is not a
 // multiple of the record size, 106 when a record is not a valid entry (recs is then empty).
 int DecodeHotListFile(std::string_view bytes, std::vector<HotListRec> &recs);
+
+// The hot list entries of observation results, in list order: name = ID, the result's position, comment =
+// its remarks (at most 40 characters).
+std::vector<HotListRec> HotListEntriesOfResults(const ResultsList &results);
 
 // Carries one entry to and from the verification dialog.
 struct ObjctDat {
@@ -137,9 +142,16 @@ public:
   // be read or holds no valid hot list.
   bool ReadHotListFile(const std::string &path);
   void AddHotListEntry(const HotListRec &rec);
+  // Offers to save unsaved changes, then empties the list and points HotListPath at baseName + ".HTL" in
+  // its directory. False, with the entries and HotListPath kept, when the offered save was cancelled or
+  // could not be written.
   bool StartNewHotList(const std::string &baseName);
   // false when cancelled or when the file could not be written.
   bool SaveHotList();
+  // "Create Hotlist...": a save dialog ("Create Hot List File", proposing "RsltsHtLst.HTL" in UserDir), then
+  // the entries written to the chosen file, which becomes HotListPath and CurHotList. The list in memory is
+  // not changed. False when cancelled or when the file could not be written (HotListPath is then kept).
+  bool CreateHotListFromResults(const std::vector<HotListRec> &entries);
   // The main window's exercise choice: loads loadPath (empty: nothing) and then saves to savePath.
   void LoadExerciseList(const std::string &loadPath, const std::string &savePath);
   void SetSavePath(const std::string &path) { HotListPath = path; }

@@ -182,6 +182,8 @@ public:
   OptsRec &opts() { return opts_; }
   const OptsRec &opts() const { return opts_; }
   DateTimeObj &clock() { return clock_; }
+  // The observatory clock's day serial now: the computer's clock plus ClockOffset.
+  double ObservatorySerial() const { return Now() + clockOffset_; }
   Prompter &prompter() { return prompter_; }
   SoundPlayer &sound() { return sound_; }
 

@@ -32,6 +32,8 @@ public:
   double slit = 200;
   int *allot = nullptr;
   int exercise = 0;
+  Extended zoneOffset = 0; // UT minus local time, days
+  double clockOffset = 0;  // days
   std::optional<FieldStarRec> current;
   bool autoCenter = true;
   bool driveEnabled = true, menuItem = false;
@@ -62,6 +64,13 @@ public:
   GSCFieldObj *InstrumentField() override { return &field; }
   int *AllotCounter() override { return allot; }
   int Exercise() const override { return exercise; }
+  // The observatory clock: the computer's clock (ClockSource) plus clockOffset, in the zone zoneOffset.
+  DateTimeObj ObservatoryClock() const override {
+    DateTimeObj c;
+    c.zoneOffset = zoneOffset;
+    c.SetFromSerial(ClockSource() + clockOffset);
+    return c;
+  }
   void EnableDriveButton(bool on) override { driveEnabled = on; }
   void ShowPhotometerMenuItem(bool on) override { menuItem = on; }
   void RestoreControls() override { ++restores; }

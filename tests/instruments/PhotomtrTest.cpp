@@ -8,6 +8,7 @@
 
 #include "foundations/DtUTdlg.h"
 #include "instruments/PhotometerRig.h"
+#include "telescope/TelescopeRig.h"
 #include "session/KEPO_Obs.h"
 
 namespace stelo {
@@ -104,30 +105,41 @@ TEST(PhotometerLight, GalaxyFractionFromItsAxesAndType) {
   EXPECT_GT(rig.phot->LightFraction(kKindGalaxy, *rig.scope->current), 0);
 }
 
+// R and I follow the Cousins colours of the dwarf sequence (Pecaut & Mamajek 2013): at B - V = 0.50 (F7V)
+// V - Rc = 0.290 and V - Ic = 0.579; a G2V star (B - V 0.65) has V - Rc = 0.363, V - Ic = 0.713, so its I
+// is brighter than its V. Without B - V the spectral type gives them; with neither, R = I = V.
 TEST(PhotometerLight, MagnitudesPerFilterFromTheColours) {
   struct Case {
     float v, bv, ub;
+    SpectralTypeCode type;
     std::array<double, 5> ubvri;
   };
+  const SpectralTypeCode g2v = MakeSpectralType(50, 20, 50);
   const Case cases[] = {
-      {10, 30, 30, {10, 10, 10, 10, 10}},
-      {10, 0.5f, 30, {10.5, 10.5, 10, 9.5, 10.5}},
-      {10, 30, 0.25f, {10.25, 10, 10, 10, 9.75}},
-      {10, 0.5f, 0.25f, {10.75, 10.5, 10, 9.5, 10.25}},
+      {10, 30, 30, 0, {10, 10, 10, 10, 10}},
+      {10, 0.5f, 30, 0, {10.5, 10.5, 10, 9.710, 9.421}},
+      {10, 30, 0.25f, 0, {10.25, 10, 10, 10, 10}},
+      {10, 0.5f, 0.25f, 0, {10.75, 10.5, 10, 9.710, 9.421}},
+      {10, 0.65f, 0.2f, g2v, {10.85, 10.65, 10, 9.637, 9.287}},
+      {10, 30, 30, g2v, {10, 10, 10, 9.637, 9.287}},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "B-V " << c.bv << " U-B " << c.ub << " type " << c.type);
     PhotRig rig;
     rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), c.v,
-                       c.bv, c.ub);
+                       c.bv, c.ub)
+        .spectralCode = c.type;
     rig.open();
     ASSERT_TRUE(rig.phot->PrepareReading(false));
-    for (int k = 0; k < 5; ++k) EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[k]), c.ubvri[k], 1e-6) << k;
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[k]), c.ubvri[k], 1e-5) << k;
     EXPECT_EQ(rig.phot->ObjName, "N0000-00001");
     EXPECT_EQ(rig.phot->ObjKind, kKindStar);
   }
 }
 
-TEST(PhotometerLight, NeighboursBrightenUBVButNotRI) {
+// A neighbour in the aperture adds its light in all five filters. Object B - V 0.5: V - Rc 0.290, V - Ic
+// 0.579; neighbour B - V 1.0 (between K3V and K4V): V - Rc 0.5675, V - Ic 1.0452.
+TEST(PhotometerLight, NeighboursAddLightInEveryFilter) {
   PhotRig rig;
   const double ra = static_cast<double>(rig.scope->ra), dec = static_cast<double>(rig.scope->dec);
   rig.scope->addStar("N0000-00001", ra, dec, 10, 0.5f, 0.2f);
@@ -140,8 +152,42 @@ TEST(PhotometerLight, NeighboursBrightenUBVButNotRI) {
   EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[2])), flux(10) + flux(11), 1e-9);
   EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[1])), flux(10.5) + flux(12), 1e-9);
   EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[0])), flux(10.7) + flux(12.4), 1e-9);
-  EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[3]), 9.5, 1e-6);
-  EXPECT_NEAR(static_cast<double>(rig.phot->ObjMag[4]), 10.3, 1e-6);
+  EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[3])), flux(10 - 0.290) + flux(11 - 0.5675), 1e-9);
+  EXPECT_NEAR(flux(static_cast<double>(rig.phot->ObjMag[4])), flux(10 - 0.579) + flux(11 - 1.0452), 1e-9);
+}
+
+// Every activation installs the instrument-field hooks; a later installation keeps the first one instead
+// of wrapping it again, so the chain does not grow for the whole run. Other instruments still reach the
+// hook that was there before.
+TEST(PhotometerLight, FieldHooksAreInstalledOnce) {
+  PhotRig rig;
+  int foreignStar = 0, foreignGalaxy = 0;
+  FieldHooks &hooks = rig.scope->field.hooks;
+  hooks.instrumentStarValue = [&](int, const FieldStarRec &) {
+    ++foreignStar;
+    return 0.25;
+  };
+  hooks.instrumentGalaxyValue = [&](int, const FieldGalaxyRec &) {
+    ++foreignGalaxy;
+    return 0.5;
+  };
+  const FieldStarRec star = rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra),
+                                               static_cast<double>(rig.scope->dec), 10);
+  rig.open();
+  for (int i = 0; i < 20; ++i) rig.phot->Activate();
+  const auto *starHook = hooks.instrumentStarValue.target<PhotometerStarHook>();
+  ASSERT_NE(starHook, nullptr);
+  EXPECT_EQ(starHook->owner, rig.phot.get());
+  EXPECT_EQ(starHook->before.target<PhotometerStarHook>(), nullptr);
+  const auto *galaxyHook = hooks.instrumentGalaxyValue.target<PhotometerGalaxyHook>();
+  ASSERT_NE(galaxyHook, nullptr);
+  EXPECT_EQ(galaxyHook->before.target<PhotometerGalaxyHook>(), nullptr);
+  EXPECT_EQ(hooks.instrumentStarValue(5, star), 0.25);
+  EXPECT_EQ(hooks.instrumentGalaxyValue(5, FieldGalaxyRec{}), 0.5);
+  EXPECT_EQ(foreignStar, 1);
+  EXPECT_EQ(foreignGalaxy, 1);
+  EXPECT_GT(hooks.instrumentStarValue(2, star), 0.9); // the photometer's own value: the star is centred
+  EXPECT_EQ(foreignStar, 1);
 }
 
 TEST(PhotometerLight, ObjectOutsideTheApertureGivesMagnitude30) {
@@ -239,7 +285,8 @@ TEST(PhotometerReduction, SkySubtractedMagnitudeMatchesTheCatalogue) {
   };
   const Case cases[] = {
       {12, 0.6f, 0.1f, 2, 10, 12.0}, {12, 0.6f, 0.1f, 1, 10, 12.6}, {12, 0.6f, 0.1f, 0, 10, 12.7},
-      {14.5f, 1.2f, 0.9f, 3, 10, 13.3}, {13, 0.4f, 0.3f, 4, 25, 13.1}, {16.5f, 0.3f, 0.2f, 2, 40, 16.5},
+      // R: V - Rc 0.7261 at B - V 1.2; I: V - Ic 0.4625 at B - V 0.4 (the dwarf sequence).
+      {14.5f, 1.2f, 0.9f, 3, 10, 13.7739}, {13, 0.4f, 0.3f, 4, 25, 12.5375}, {16.5f, 0.3f, 0.2f, 2, 40, 16.5},
   };
   uint64_t seed = 90;
   for (const Case &c : cases) {
@@ -295,6 +342,34 @@ TEST(PhotometerReduction, SkyRateScalesWithTheApertureArea) {
   EXPECT_NEAR(static_cast<double>(rig.phot->SkyRate()), expected, 5 * std::sqrt(expected / 50 / area));
   rig.phot->FilterChanged(1);
   EXPECT_EQ(rig.phot->SkyText, " B: NO SKY!");
+}
+
+// The sky is brighter in the red: the sky magnitudes are SkyMag + 1.33, + 1.0, + 0, - 1.0, - 1.33 in U, B,
+// V, R, I, so measured sky rates relative to V are about 0.29, 0.40, 1, 2.5 and 3.4.
+TEST(PhotometerReduction, SkyIsBrighterInRAndIThanInUAndB) {
+  PhotRig rig; // R and I included
+  rig.open();
+  const double offsets[5] = {1.33, 1.0, 0.0, -1.0, -1.33};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(static_cast<double>(rig.phot->SkyMag[k]), static_cast<double>(rig.opts.SkyMag) + offsets[k], 1e-9);
+  const double zeroPoint = static_cast<double>(rig.opts.BaseMag) + rig.opts.Scopes[0].ScopeFctr + 5;
+  const double ticksPerSecond = 1000.0 / rig.opts.PhoTimer;
+  const double seconds = 5 * 100;
+  std::array<double, 5> rate{};
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(kPhotFilterNames[k]);
+    rig.skyReading(k, 3, 5);
+    rate[k] = static_cast<double>(rig.phot->SkyTable[0][k]);
+    const double skyMag = static_cast<double>(rig.opts.SkyMag) + offsets[k];
+    const double expected = rig.opts.BaseCount * ticksPerSecond * std::pow(10.0, -0.4 * (skyMag - zeroPoint));
+    EXPECT_NEAR(rate[k], expected, 5 * std::sqrt(expected / seconds));
+  }
+  EXPECT_LT(rate[0], rate[1]);
+  EXPECT_LT(rate[1], rate[2]);
+  EXPECT_LT(rate[2], rate[3]);
+  EXPECT_LT(rate[3], rate[4]);
+  EXPECT_NEAR(rate[3] / rate[2], std::pow(10.0, 0.4), 0.15);
+  EXPECT_NEAR(rate[4] / rate[1], std::pow(10.0, 0.4 * 2.33), 0.4);
 }
 
 TEST(PhotometerReduction, NetRateNotPositiveShowsError) {
@@ -410,19 +485,82 @@ TEST(PhotometerCounting, StopAbandonsTheReading) {
 // ---------------------------------------------------------------------------------------------
 // Readings, questions and closing
 
-TEST(PhotometerReading, StartWithoutSkyRateIsRefusedAfterTheCharge) {
+// A refused start costs no observation and leaves an unrecorded reading as it was (no question about it).
+TEST(PhotometerReading, StartWithoutSkyRateIsRefusedWithoutCharge) {
   PhotRig rig;
   int allot = 3;
   rig.scope->allot = &allot;
   rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
   rig.open();
+  rig.prompter.clear();
   EXPECT_FALSE(rig.phot->Start());
-  ASSERT_FALSE(rig.prompter.empty());
+  ASSERT_EQ(rig.prompter.shown().size(), 1u);
   EXPECT_EQ(rig.prompter.last().caption, "READ SKY!");
   EXPECT_EQ(rig.prompter.last().text, "Sky Reading Not Taken With Selected Filter!");
   EXPECT_EQ(rig.prompter.last().icon, Icon::Stop);
   EXPECT_FALSE(rig.phot->TimerOn);
+  EXPECT_EQ(allot, 3);
+
+  // An unrecorded V reading, then a start in B where no sky was read: refused, nothing charged, the V
+  // reading still waits to be recorded.
+  rig.skyReading(2, 1, 1);
+  ASSERT_TRUE(rig.phot->Start());
+  rig.run();
+  ASSERT_FALSE(rig.phot->Recorded);
   EXPECT_EQ(allot, 2);
+  const ObsResultRec pending = rig.phot->CurrentReading;
+  rig.prompter.clear();
+  rig.phot->FilterChanged(1);
+  EXPECT_FALSE(rig.phot->Start());
+  ASSERT_EQ(rig.prompter.shown().size(), 1u);
+  EXPECT_EQ(rig.prompter.last().caption, "READ SKY!");
+  EXPECT_EQ(allot, 2);
+  EXPECT_FALSE(rig.phot->Recorded);
+  EXPECT_EQ(rig.phot->CurrentReading, pending);
+  EXPECT_TRUE(rig.phot->Controls.record);
+}
+
+// Every time stamp of a reading comes from the observatory clock (computer clock + ClockOffset, in the
+// observatory's zone): the reading's day value, its date and JD labels, and the JD the results list shows.
+TEST(PhotometerReading, TimeStampsComeFromTheObservatoryClock) {
+  PhotRig rig;
+  rig.scope->zoneOffset = 7.0L / 24; // UT = local + 7 h
+  rig.scope->clockOffset = -3652.25;  // about ten years back, and six hours
+  DateTimeObj obsClock;
+  obsClock.zoneOffset = rig.scope->zoneOffset;
+  rig.results->Clock = &obsClock;
+  rig.scope->addStar("N0000-00001", static_cast<double>(rig.scope->ra), static_cast<double>(rig.scope->dec), 10);
+  rig.open();
+  rig.skyReading(2, 0, 1);
+  ASSERT_TRUE(rig.phot->Start());
+  rig.run();
+  const double serial = rig.now + rig.scope->clockOffset;
+  EXPECT_NEAR(rig.phot->CurrentReading.DateTime, serial, 1e-9);
+  const Extended jd = serial + JDOffset + rig.scope->zoneOffset;
+  EXPECT_EQ(rig.phot->JDText, FixedText(6, jd));
+  obsClock.SetFromSerial(serial);
+  EXPECT_EQ(rig.phot->DateText, obsClock.AstroDateText(3));
+  rig.phot->RecordReview();
+  ASSERT_EQ(rig.results->List.Count(), 1);
+  const ObsResultRec &r = *rig.results->List.begin();
+  EXPECT_EQ(FixedText(6, ResultJulianDate(r.DateTime, rig.results->Format().ZoneOffset)), rig.phot->JDText);
+  rig.results->RebuildLines();
+  EXPECT_EQ(rig.results->Lines.at(1).substr(12, 11), rig.phot->JDText.substr(3, 11));
+}
+
+// The telescope panel's clock and the clock the photometer reads are the same observatory clock.
+TEST(PhotometerReading, TelescopePanelAndPhotometerShowTheSameJulianDate) {
+  test::TelescopeRig rig;
+  rig.clockOffset = 1234.375;
+  rig.clock.SetZone(5); // the site's zone: UT = local + 5 h
+  rig.start(0, false);
+  ObsLabPhotometerScope scope(*rig.lab);
+  const DateTimeObj c = scope.ObservatoryClock();
+  EXPECT_EQ(c.JDText(6), rig.lab->JDText);
+  EXPECT_NEAR(c.serial, rig.now + 1234.375, 1e-9);
+  EXPECT_NEAR(static_cast<double>(c.zoneOffset), 5.0 / 24, 1e-12);
+  rig.advanceSeconds(90);
+  EXPECT_NEAR(scope.ObservatoryClock().serial, rig.now + 1234.375, 1e-9); // read now, not at the last tick
 }
 
 TEST(PhotometerReading, AllotmentCountsObjectReadingsAndClosesWhenUsedUp) {

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "analysis/InfoListModel.h"
+#include "analysis/PhotDlg1.h"
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
 #include "session/KEPO_Obs.h"
@@ -331,6 +334,44 @@ TEST(HotListObj, StartNewHotListOffersToSaveAndPointsAtANewFile) {
   EXPECT_EQ(rig.hl().HotListPath, rig.dir + ".HTL");
 }
 
+// Yes to the offered save means the student wants the entries; when that save is cancelled or fails they
+// must still be there, and the list must still belong to its old file. No empties the list as asked.
+TEST(HotListObj, StartNewHotListKeepsTheEntriesWhenTheOfferedSaveFailsOrIsCancelled) {
+  struct Case {
+    const char *what;
+    bool editMode;
+    std::optional<std::string> chosen; // the save dialog's answer in edit mode
+    const char *savePath;              // relative to the rig's directory
+  };
+  const Case cases[] = {
+      {"save dialog cancelled", true, std::nullopt, "first.HTL"},
+      {"file cannot be written", false, std::nullopt, "no-such-dir\\first.HTL"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    HotListRig rig;
+    rig.opts.EditMode = c.editMode;
+    rig.hl().SetSavePath(rig.dir + c.savePath);
+    for (const auto &r : HotListRig::three()) rig.hl().AddHotListEntry(r);
+    rig.prompter.answer(Answer::Yes);
+    if (c.editMode) rig.prompter.answerPath(c.chosen);
+    EXPECT_FALSE(rig.hl().StartNewHotList("Pleiades"));
+    EXPECT_EQ(rig.hl().Count(), 3);
+    EXPECT_EQ(rig.names(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(rig.hl().HotListPath, rig.dir + c.savePath);
+    EXPECT_FALSE(rig.hl().HotListSaved);
+    EXPECT_EQ(rig.prompter.pendingAnswers(), 0u);
+  }
+  HotListRig rig;
+  rig.hl().SetSavePath(rig.dir + "first.HTL");
+  rig.hl().AddHotListEntry({"A", 1, 1, ""});
+  rig.prompter.answer(Answer::No);
+  EXPECT_TRUE(rig.hl().StartNewHotList("Pleiades"));
+  EXPECT_TRUE(rig.hl().IsEmpty());
+  EXPECT_FALSE(FileExists(rig.dir + "first.HTL"));
+  EXPECT_EQ(rig.hl().HotListPath, rig.dir + "Pleiades.HTL");
+}
+
 TEST(HotListObj, ExerciseListKeepsEntriesWhenNoFileAndSavesToTheUserCopy) {
   HotListRig rig;
   rig.hl().AddHotListEntry({"A", 1, 1, ""});
@@ -455,6 +496,103 @@ TEST(HotListObj, SearchSpansLinesAndSelectsWhereTheMatchBegins) {
   EXPECT_EQ(rig.hl().Search("GAMMA", 0, true), -1);
   EXPECT_EQ(rig.hl().Search("Gamma", 0, true), 1);
   EXPECT_EQ(rig.hl().SelectedIndex, 1);
+}
+
+// The hot list and every other list window share one search: the same lines give the same answers and
+// the same message, including a match that begins at the blank joining two lines and a text past 81
+// characters.
+TEST(HotListObj, SearchIsTheSameAsInEveryListWindow) {
+  const std::vector<std::string> lines = {"   alpha beta", "  Gamma delta", "epsilon", "zeta"};
+  struct Case {
+    std::string text;
+    int from;
+    bool caseDependent;
+  };
+  const std::string longText = std::string(81, 'x') + "zeta";
+  const std::vector<Case> cases = {
+      {"GAMMA", 0, false}, {"beta gam", 0, false}, {" gamma", 0, false}, {"delta eps", 1, false},
+      {"zeta", 0, false},  {"zeta ", 0, false},    {"Gamma", 0, true},  {"alpha", 1, false},
+      {"", 0, false},      {longText, 0, false},   {"   alpha", 0, false},
+  };
+  HotListRig rig;
+  rig.hl().Lines = lines;
+  ScriptedPrompter listPrompter;
+  InfoListObj list(listPrompter);
+  list.Lines = lines;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
+    rig.prompter.clear();
+    listPrompter.clear();
+    const int inList = list.Search(c.text, c.from, c.caseDependent);
+    EXPECT_EQ(rig.hl().Search(c.text, c.from, c.caseDependent), inList);
+    ASSERT_EQ(rig.prompter.shown().size(), listPrompter.shown().size());
+    if (!listPrompter.empty()) {
+      EXPECT_EQ(rig.prompter.last().caption, listPrompter.last().caption);
+      EXPECT_EQ(rig.prompter.last().text, listPrompter.last().text);
+    }
+  }
+}
+
+// "Create Hotlist...": every result in list order (not sorted), name, position and remarks; the list in
+// memory stays, but its next save goes to the created file.
+TEST(HotListObj, CreateHotListFromResultsWritesEveryResultAndRedirectsTheNextSave) {
+  HotListRig rig;
+  for (const auto &r : HotListRig::three()) rig.hl().AddHotListEntry(r);
+  rig.hl().SetSavePath(rig.dir + "own.HTL");
+  const std::vector<HotListRec> before = rig.hl().Entries();
+
+  ResultsList results;
+  auto add = [&](const std::string &id, Extended ra, Extended dec, const std::string &remarks) {
+    ObsResultRec r;
+    r.ID = id;
+    r.RA = ra;
+    r.Dec = dec;
+    r.Remarks = remarks;
+    results.GoToEnd();
+    results.InsertAfterCursor(r);
+  };
+  add("M67-105", 8.853416666L, 11.8125L, "clear sky");
+  add("Pleiades-1", 3.75L, 24.1L, std::string(36, 'r'));
+  add("HD 1", 0.5L, -0.5L, "");
+  const std::vector<HotListRec> entries = HotListEntriesOfResults(results);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], (HotListRec{"M67-105", 8.853416666L, 11.8125L, "clear sky"}));
+  EXPECT_EQ(entries[1].Comment, std::string(36, 'r'));
+  EXPECT_EQ(entries[2].Name, "HD 1");
+
+  // Cancel: nothing written, nothing changed.
+  rig.prompter.answerPath(std::nullopt);
+  EXPECT_FALSE(rig.hl().CreateHotListFromResults(entries));
+  EXPECT_EQ(rig.prompter.last().kind, "save");
+  EXPECT_EQ(rig.prompter.last().caption, "Create Hot List File");
+  EXPECT_EQ(rig.prompter.last().text, rig.dir + "RsltsHtLst.HTL");
+  EXPECT_FALSE(FileExists(rig.dir + "RsltsHtLst.HTL"));
+  EXPECT_EQ(rig.hl().HotListPath, rig.dir + "own.HTL");
+
+  // A file that cannot be made: the message, and the list still saves where it did.
+  const std::string bad = rig.dir + "no-such-dir\\R.HTL";
+  rig.prompter.answerPath(bad);
+  EXPECT_FALSE(rig.hl().CreateHotListFromResults(entries));
+  EXPECT_EQ(rig.prompter.last().caption, "File Error!");
+  EXPECT_EQ(rig.prompter.last().icon, Icon::Stop);
+  EXPECT_EQ(rig.prompter.last().text.rfind("Cannot open new hot list file " + bad + kCrLf + kCrLf, 0), 0u);
+  EXPECT_EQ(rig.hl().HotListPath, rig.dir + "own.HTL");
+
+  // A name typed without extension gets ".HTL".
+  rig.prompter.answerPath(rig.dir + "Results");
+  ASSERT_TRUE(rig.hl().CreateHotListFromResults(entries));
+  EXPECT_EQ(rig.prompter.last().caption, "Hotlist Created");
+  EXPECT_EQ(rig.prompter.last().icon, Icon::Information);
+  EXPECT_EQ(rig.prompter.last().text, "Results list data written to hot list " + kCrLf + rig.dir + "Results.HTL");
+  EXPECT_EQ(rig.readFile("Results.HTL"), EncodeHotListFile(entries));
+  EXPECT_EQ(rig.hl().Entries(), before);
+  EXPECT_EQ(rig.hl().HotListPath, rig.dir + "Results.HTL");
+  EXPECT_EQ(rig.opts.CurHotList, "Results.HTL");
+  rig.hl().AddHotListEntry({"D", 20, 0, ""});
+  ASSERT_TRUE(rig.hl().SaveHotList());
+  std::vector<HotListRec> saved;
+  ASSERT_EQ(DecodeHotListFile(rig.readFile("Results.HTL"), saved), 0);
+  EXPECT_EQ(saved.size(), 4u);
 }
 
 TEST(HotListObj, PrintLayoutPlacesHeaderNamesCaptionAndPages) {
