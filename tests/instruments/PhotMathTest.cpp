@@ -1,12 +1,18 @@
 // Tests of the shared photon statistics: Poisson deviates, the normal distribution table, Simpson integration and magnitude helpers.
 #include "instruments/PhotMath.h"
 
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundations/Random.h"
+#include "instruments/Spectrum.h"
 
 namespace stelo {
 namespace {
@@ -62,6 +68,51 @@ TEST(PoissonDeviate, ProbabilitiesOfSingleValues) {
       if (rng.Draw(c.mu) == c.k) ++hits;
     const double p = std::exp(c.k * std::log(c.mu) - c.mu - std::lgamma(c.k + 1.0));
     EXPECT_NEAR(static_cast<double>(hits) / n, p, 5 * std::sqrt(p * (1 - p) / n));
+  }
+}
+
+// The mean to a tenth of a percent: n = 1e7 / mu makes the sample mean's standard error 0.032 % of mu,
+// so the tolerance of 0.1 % is more than three standard errors. A rejection envelope of sqrt(mu) instead
+// of sqrt(2 mu) shifts the mean by about 0.4 % at mu = 12.5.
+TEST(PoissonDeviate, MeanIsRightToATenthOfAPercent) {
+  uint64_t seed = 501;
+  for (double mu : {12.5, 40.0, 1000.0}) {
+    SCOPED_TRACE(mu);
+    PoissonDeviate rng(seed++);
+    const int n = static_cast<int>(1e7 / mu);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += static_cast<double>(rng.Draw(mu));
+    EXPECT_NEAR(sum / n, mu, 0.001 * mu);
+  }
+}
+
+// The shape near the mode: the fraction of deviates within half a standard deviation of the mean against
+// the exact Poisson probabilities, and the same for the two flanks, to five binomial standard errors (about
+// 1.4 % of the mass near the mode; a wrong envelope puts 2.5 % too much there).
+TEST(PoissonDeviate, MassNearTheModeFollowsTheExactDistribution) {
+  const auto pmf = [](double mu, int k) { return std::exp(k * std::log(mu) - mu - std::lgamma(k + 1.0)); };
+  uint64_t seed = 601;
+  for (double mu : {12.5, 40.0, 1000.0}) {
+    SCOPED_TRACE(mu);
+    const double sigma = std::sqrt(mu);
+    // Bins: below mu - 1.5 sigma, the flank up to mu - sigma/2, the centre, the flank up to mu + 1.5 sigma, above.
+    const int edges[4] = {static_cast<int>(std::floor(mu - 1.5 * sigma)), static_cast<int>(std::floor(mu - 0.5 * sigma)),
+                          static_cast<int>(std::floor(mu + 0.5 * sigma)), static_cast<int>(std::floor(mu + 1.5 * sigma))};
+    auto bin = [&](double k) {
+      int b = 0;
+      while (b < 4 && k > edges[b]) ++b;
+      return b;
+    };
+    std::array<double, 5> expected{};
+    for (int k = 0; k < mu + 20 * sigma + 20; ++k) expected[bin(k)] += pmf(mu, k);
+    const int n = 200000;
+    std::array<int, 5> hits{};
+    PoissonDeviate rng(seed++);
+    for (int i = 0; i < n; ++i) ++hits[bin(static_cast<double>(rng.Draw(mu)))];
+    for (int b = 0; b < 5; ++b) {
+      const double p = expected[b];
+      EXPECT_NEAR(static_cast<double>(hits[b]) / n, p, 5 * std::sqrt(p * (1 - p) / n)) << "bin " << b;
+    }
   }
 }
 
@@ -153,6 +204,70 @@ TEST(SimpsonIntegrator, ExactForCubicsAndConvergesOnSmoothFunctions) {
   };
   SimpsonIntegrator(counted, 0, 1, 1e-15L, 3);
   EXPECT_EQ(calls, 2 + 1 + 2); // end points, then 1 and 2 midpoints
+}
+
+// The Cousins colours against the source table itself: every dwarf row from B1V to M9V read from
+// data/sources/calibrations/EEM_dwarf_UBVIJHK_colors_Teff.txt (B - V, V - Rc, V - Ic) gives its own colours.
+TEST(CousinsColours, EveryRowOfTheDwarfSequence) {
+  std::ifstream in(std::string(STELO_TEST_DATA_DIR) + "/../../data/sources/calibrations/EEM_dwarf_UBVIJHK_colors_Teff.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::vector<std::string> f;
+    for (std::string w; words >> w;) f.push_back(w);
+    if (f.size() < 18 || f[0].find('V') == std::string::npos || std::string("BAFGKM").find(f[0][0]) == std::string::npos)
+      continue;
+    char *end = nullptr;
+    const double bv = std::strtod(f[8].c_str(), &end);
+    if (end == f[8].c_str()) continue;
+    const double vr = std::strtod(f[16].c_str(), &end);
+    if (end == f[16].c_str()) continue;
+    const double vi = std::strtod(f[17].c_str(), &end);
+    if (end == f[17].c_str()) continue;
+    SCOPED_TRACE(f[0]);
+    const std::optional<CousinsColours> c = CousinsColoursOf(bv, 0);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_NEAR(static_cast<double>(c->vMinusR), vr, 1e-6);
+    EXPECT_NEAR(static_cast<double>(c->vMinusI), vi, 1e-6);
+    ++rows;
+  }
+  EXPECT_GE(rows, 60); // B1V .. M9V
+}
+
+// By spectral type when B - V is unknown; between rows by interpolation; beyond the sequence its end values;
+// nothing without B - V and without a type of the classes O to M.
+TEST(CousinsColours, TypesInterpolationEndsAndUnknowns) {
+  struct Case {
+    double bv;
+    SpectralTypeCode type;
+    double vr, vi;
+  };
+  const Case cases[] = {
+      {0.65, 0, 0.363, 0.713},                                // G2V: I is 0.71 mag brighter than V
+      {30, MakeSpectralType(50, 20, 50), 0.363, 0.713},       // G2V by type
+      {30, MakeSpectralType(50, 20, 30), 0.363, 0.713},       // G2III: the type's class and subclass
+      {30, MakeSpectralType(30, 0, 50), 0.001, 0.004},        // A0V
+      {30, MakeSpectralType(60, 50, 50), 0.685, 1.272},       // K5V
+      {30, MakeSpectralType(70, 20, 50), 1.001, 2.173},       // M2V
+      {30, MakeSpectralType(20, 95, 50), -0.017, -0.035},     // B9.5V
+      {30, MakeSpectralType(50, kNoSubclass, 0), 0.377, 0.738}, // G without subclass: G5
+      {0.7045, 0, 0.388 + 0.45 * 0.005, 0.758 + 0.45 * 0.008}, // between G6V and G7V
+      {-0.5, 0, -0.115, -0.369},                              // bluer than the sequence
+      {3.0, 0, 1.890, 4.66},                                  // redder than the sequence
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "B-V " << c.bv << " type " << c.type);
+    const std::optional<CousinsColours> got = CousinsColoursOf(c.bv, c.type);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_NEAR(static_cast<double>(got->vMinusR), c.vr, 1e-6);
+    EXPECT_NEAR(static_cast<double>(got->vMinusI), c.vi, 1e-6);
+  }
+  EXPECT_FALSE(CousinsColoursOf(30, 0).has_value());
+  EXPECT_FALSE(CousinsColoursOf(30, MakeSpectralType(81, 20, 0)).has_value()); // a white dwarf class
+  EXPECT_FALSE(CousinsColoursOf(30, MakeSpectralType(72, 5, 0)).has_value());  // a carbon star class
 }
 
 TEST(MagnitudeHelpers, FractionAndCombination) {
