@@ -7,6 +7,8 @@
 
 #include <erfa.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -291,14 +293,18 @@ protected:
   static void write(const std::string &p, const std::string &bytes) {
     std::ofstream(NativePath(p), std::ios::binary) << bytes;
   }
+  // Right ascensions with tenths of seconds (8h 51m 12.3s, 23h 59m 24.7s, 0h 30m 05.6s) and declinations
+  // with seconds, so that a column cut one character short shows.
+  static Extended Hours(int h, int m, double s) { return h + m / 60.0L + s / 3600.0L; }
   void fill(ObsResultsObj &obs) {
     const double day = EncodeDateSerial(2009, 6, 1);
     obs.List.GoToEnd();
-    obs.List.InsertAfterCursor(Sample("Star A", day + 0.15, 8.85L, 11.8125L, {12.345L, 11.5L, 10.75L, 10.25L, 9.5L},
-                                      1, 60003000, 0, "first"));
+    obs.List.InsertAfterCursor(Sample("Star A", day + 0.15, Hours(8, 51, 12.3), 11.8125L,
+                                      {12.345L, 11.5L, 10.75L, 10.25L, 9.5L}, 1, 60003000, 0, "first"));
+    obs.List.InsertAfterCursor(Sample("Star B", day + 0.2, Hours(23, 59, 24.7), -Hours(5, 15, 36),
+                                      {0, 13.125L, 12.0L, 0, 0}, 1, 20055000, 0.0123f, "a, b"));
     obs.List.InsertAfterCursor(
-        Sample("Star B", day + 0.2, 23.99L, -5.25L, {0, 13.125L, 12.0L, 0, 0}, 1, 20055000, 0.0123f, "a, b"));
-    obs.List.InsertAfterCursor(Sample("Star C", day + 0.3, 0.5L, -0.5L, {0, 0, 9.001L, 0, 0}, 1, 0, 0, ""));
+        Sample("Star C", day + 0.3, Hours(0, 30, 5.6), -0.5L, {0, 0, 9.001L, 0, 0}, 1, 0, 0, ""));
     obs.RebuildLines();
   }
   // Equal as far as the text formats keep them.
@@ -409,6 +415,102 @@ TEST_F(ResultsFiles, HubbleTextRoundTrip) {
   }
 }
 
+// Every exercise's line layout reads back from ".TXT" what it shows: the usual layout, the Hubble layout
+// (V, Z, velocity) and the large-scale-structure layout (RA, Dec, Z and remarks).
+TEST_F(ResultsFiles, TextRoundTripInEveryExerciseLayout) {
+  for (int ex = ExerciseAllInstruments; ex <= ExerciseClusterHR; ++ex) {
+    SCOPED_TRACE(testing::Message() << "exercise " << ex);
+    exercise = ex;
+    ObsResultsObj out(prompter, opts, exercise);
+    ObsResultRec &r = FindOrAddResult(out.List, "NGC 4565-12", EncodeDateSerial(2009, 6, 1) + 0.3125, false, true);
+    r.RA = Hours(8, 51, 12.3);
+    r.Dec = -Hours(5, 15, 36);
+    r.Values = {12.5L, 11.75L, 11.125L, 10.5L, 10.25L};
+    r.Z = 0.0123f;
+    r.Vel = 3687.4f;
+    r.SpCode = 50205000; // G2V
+    r.Remarks = "near arm";
+    out.RebuildLines();
+    ASSERT_TRUE(out.WriteTextFile(path("layout.TXT")));
+    ObsResultsObj in(prompter, opts, exercise);
+    ASSERT_TRUE(in.LoadFile(path("layout.TXT"))) << prompter.last().text;
+    ASSERT_EQ(in.List.Count(), 1);
+    const ObsResultRec &b = *in.List.begin();
+    EXPECT_EQ(b.ID, "NGC 4565-12");
+    EXPECT_NEAR(b.DateTime, r.DateTime, 2e-6);
+    EXPECT_EQ(b.Remarks, "near arm");
+    EXPECT_NEAR(b.Z, 0.0123f, 1e-6);
+    if (ex == ExerciseRedshiftDistance) {
+      EXPECT_NEAR(static_cast<double>(b.Values[FilterV]), 11.125, 1e-9);
+      EXPECT_NEAR(b.Vel, 3687.0f, 0.5f);
+    } else {
+      EXPECT_NEAR(static_cast<double>(b.RA), static_cast<double>(r.RA), 0.06 / 3600);
+      EXPECT_NEAR(static_cast<double>(b.Dec), static_cast<double>(r.Dec), 0.6 / 3600);
+    }
+    if (ex == ExerciseLargeScaleStructure) {
+      EXPECT_EQ(b.Values, (std::array<Extended, 5>{})); // the layout has no values
+    } else if (ex != ExerciseRedshiftDistance) {
+      for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(static_cast<double>(b.Values[k]), static_cast<double>(r.Values[k]), 1e-9) << k;
+      EXPECT_EQ(b.SpCode, r.SpCode);
+    }
+    EXPECT_EQ(in.Lines, out.Lines);
+  }
+}
+
+// The JD column holds the Julian date without its first three digits; the file's own date completes it.
+// A file saved in 2009 and one saved today both read back their dates, whatever the computer's clock says.
+TEST_F(ResultsFiles, ReloadedDatesComeFromTheFilesOwnDate) {
+  const auto setFileTime = [&](const std::string &p, Extended jd) {
+    const auto unix = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>((jd - 2440587.5L) * 86400)));
+    fs::last_write_time(NativePath(p), std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(unix)));
+  };
+  const double today = NowSerial();
+  struct Case {
+    const char *what;
+    double day;    // the observation
+    Extended saved; // Julian date of the file's last change
+  };
+  const Case cases[] = {
+      {"saved in 2009", EncodeDateSerial(2009, 6, 1) + 0.15, EncodeDateSerial(2009, 6, 3) + JDOffset},
+      {"saved today", today - 0.25, today + JDOffset},
+      {"observed 2009, saved today", EncodeDateSerial(2009, 6, 1) + 0.15, today + JDOffset},
+  };
+  for (const Case &c : cases) {
+    for (const char *name : {"dates.TXT", "dates.CSV"}) {
+      SCOPED_TRACE(testing::Message() << c.what << " " << name);
+      ObsResultsObj out(prompter, opts, exercise);
+      FindOrAddResult(out.List, "Star A", c.day, false, true).Values[FilterV] = 10.5L;
+      out.RebuildLines();
+      const bool csv = std::string(name).find("CSV") != std::string::npos;
+      ASSERT_TRUE(csv ? out.WriteCsvFile(path(name)) : out.WriteTextFile(path(name)));
+      setFileTime(path(name), c.saved);
+      ObsResultsObj in(prompter, opts, exercise);
+      ASSERT_TRUE(in.LoadFile(path(name))) << prompter.last().text;
+      ASSERT_EQ(in.List.Count(), 1);
+      EXPECT_NEAR(in.List.begin()->DateTime, c.day, 2e-6);
+    }
+  }
+}
+
+TEST(ResultJulianDates, CompletedFromTheFilesDate) {
+  struct Case {
+    double rest, fileJD, expected;
+  };
+  const Case cases[] = {
+      {4983.666667, 2454985.5, 2454983.666667}, // two days before the file
+      {4983.666667, 2461387.0, 2454983.666667}, // 17 years before the file
+      {1387.25, 2461387.0, 2461387.25},         // the file's day
+      {1700.0, 2461387.0, 2461700.0},           // within a year after the file
+      {1800.0, 2461387.0, 2451800.0},           // more than a year after: the date before
+      {0.0, 2460000.0, 2460000.0},
+      {9999.5, 2460000.0, 2459999.5},
+  };
+  for (const Case &c : cases)
+    EXPECT_NEAR(static_cast<double>(CompleteJulianDate(c.rest, c.fileJD)), c.expected, 1e-6) << c.rest << " " << c.fileJD;
+}
+
 TEST_F(ResultsFiles, CsvColumnsLandUnderTheirTitlesEvenForMixedRecords) {
   ObsResultsObj out(prompter, opts, exercise); // CmptMag on, R and I
   fill(out);
@@ -432,7 +534,7 @@ TEST_F(ResultsFiles, CsvColumnsLandUnderTheirTitlesEvenForMixedRecords) {
   EXPECT_EQ(rows[1][col["Object ID"]], "Star A"); // padding goes, the blank inside the name stays
   EXPECT_EQ(rows[1][col["RA"]], "8");
   EXPECT_EQ(rows[1][col["RA"] + 1], "51");
-  EXPECT_EQ(rows[1][col["RA"] + 2], "00.0");
+  EXPECT_EQ(rows[1][col["RA"] + 2], "12.3");
   EXPECT_EQ(rows[1][col["Dec"]], "11");
   EXPECT_EQ(rows[1][col["Dec"] + 1], "48");
   EXPECT_EQ(rows[1][col["Dec"] + 2], "45");
