@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -147,6 +148,11 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
   EXPECT_NEAR(v, catV, 4 * sigmaV + 0.01);
   EXPECT_NEAR(b - v, catBV, 4 * std::hypot(sigmaV, sigmaB) + 0.01);
 
+  // The reading's time is the observatory clock's: the panel's JD (refreshed every tenth tick) and the
+  // photometer's agree, and so does the results window's JD column.
+  for (int i = 0; i < 10; ++i) scope.tick();
+  EXPECT_EQ(phot->JDText, scope.JDText);
+
   // One record holds both colours.
   TRsltsListForm1 &results = w.Results();
   ASSERT_EQ(results.results().Count(), 1);
@@ -178,6 +184,55 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
 
   env.Quitting = true;
   prompter.answer(Answer::No); // unrecorded readings: none; any further question is answered No
+  w.close();
+}
+
+// The instructor's "Create Hotlist..." (edit mode, all-instruments mode) writes the results list as a hot
+// list file, every result at its recorded position with its remarks; the hot list in memory is unchanged
+// but its next save goes to the new file.
+struct CreateHotlistRoad : test::RoadFixture {
+  void ConfigureOptions(OptsRec &o) override {
+    o.EditMode = true;
+    o.VObs = true;
+  }
+};
+
+TEST_F(CreateHotlistRoad, ResultsBecomeAHotListFile) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
+  ASSERT_TRUE(w.StartUp());
+  Environment &env = w.model();
+  w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
+  w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
+  TRsltsListForm1 &results = w.Results();
+  for (const auto &[id, ra, dec, remarks] :
+       {std::tuple<const char *, double, double, const char *>{"M67-105", 8.8534, 11.8125, "clear sky"},
+        {"HD 1", 0.5, -0.5, ""}}) {
+    ObsResultRec &r = results.model().FindOrAddResult(id, 40000);
+    r.RA = ra;
+    r.Dec = dec;
+    r.Remarks = remarks;
+  }
+  w.Run([&] { env.ObservationalResultsOpening(); });
+  QAction *create = w.action("Create Hotlist...");
+  ASSERT_NE(create, nullptr);
+  ASSERT_TRUE(create->isVisible());
+  ASSERT_TRUE(create->isEnabled());
+  const std::string htl = dataDir() + "RESULTS.HTL";
+  prompter.answerPath(htl);
+  create->trigger();
+  EXPECT_EQ(prompter.last().caption, "Hotlist Created");
+  std::string bytes;
+  ASSERT_EQ(ReadFileBytes(htl, bytes), 0);
+  std::vector<HotListRec> created;
+  ASSERT_EQ(DecodeHotListFile(bytes, created), 0);
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[0], (HotListRec{"M67-105", 8.8534, 11.8125, "clear sky"}));
+  EXPECT_EQ(created[1].Name, "HD 1");
+  ASSERT_NE(w.telescopePanel(), nullptr);
+  EXPECT_EQ(w.telescopePanel()->model().hotList().HotListPath, htl);
+
+  env.Quitting = true;
+  prompter.answer(Answer::No);
   w.close();
 }
 
