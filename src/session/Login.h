@@ -75,9 +75,9 @@ struct LoginEntries {
 // (empty names, the options' table number).
 LoginEntries OpenLogin(LoginRec &rec, const OptsRec &opts);
 
-// OK: copies the entries (without the blanks around them, cut to their lengths) into the record and asks whether the login is
-// finished, or, with an empty first name, whether to go on without a name. True when the dialog
-// closes; the record then carries its StudentID. False keeps the dialog open.
+// OK: copies the entries (without the blanks around them, cut to their lengths) into the record and
+// asks whether the login is finished, or, with an empty first name, whether to go on without a name.
+// True when the dialog closes; the record then carries its StudentID. False keeps the dialog open.
 bool ConfirmLogin(LoginRec &rec, const LoginEntries &entries, Prompter &prompter);
 
 // ---- Instructor access to the options at login ----

@@ -18,8 +18,8 @@ namespace stelo {
 class Prompter;
 
 // One page per telescope; "&OK" stores the entries and the sites edited with "&Site Parameters..." all
-// together, "&Cancel" leaves the store as it was. Entries carry "<index>.<field>" object names ("1.Aperture"), the site buttons
-// "Site0".."Site2".
+// together, "&Cancel" leaves the store as it was. Entries carry "<index>.<field>" object names
+// ("1.Aperture"), the site buttons "Site0".."Site2".
 class TScopeDataDlg : public QDialog {
   Q_OBJECT
 public:

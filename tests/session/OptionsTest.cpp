@@ -241,7 +241,8 @@ TEST_F(OptionsFixture, StartUpReadsDataDirThenProgramDirThenDefaults) {
     EXPECT_FALSE(s.Opts().Admin);
     EXPECT_EQ(p.shown().size(), c.messages);
     // A broken file, even the instructor's file for all users, is set aside, never destroyed.
-    for (auto [broken, dir, bytes] : {std::tuple{c.dataBroken, "data", dataBytes}, std::tuple{c.pgmBroken, "pgm", pgmBytes}}) {
+    for (auto [broken, dir, bytes] :
+         {std::tuple{c.dataBroken, "data", dataBytes}, std::tuple{c.pgmBroken, "pgm", pgmBytes}}) {
       if (!broken) continue;
       EXPECT_EQ(p.shown()[0].caption, "File Error");
       EXPECT_FALSE(fs::exists(root / dir / "OBZ_OPTS.INI"));
