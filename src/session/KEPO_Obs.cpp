@@ -899,7 +899,7 @@ void Environment::LoadSavedData() {
 }
 
 void Environment::OpenTool(const std::string &caption) {
-  if (!Enabled(caption) || !Hooks.OpenTool(caption)) return;
+  if (!Enabled(caption) || !Hooks.OpenTool || !Hooks.OpenTool(caption)) return;
   const std::string windowEntry = ToolWindowEntry(caption);
   if (windowEntry.empty()) return;
   MenuItem &entry = Menu(windowEntry);
