@@ -125,12 +125,15 @@ double EncodeDateSerial(int year, int month, int day) {
                              kSerialEpochDays);
 }
 
-bool IsGregorianDate(int year, int month, int day) {
+bool IsGregorianLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
   static const int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month] + (month == 2 && leap ? 1 : 0);
+  if (month < 1 || month > 12) return 0;
+  return kDays[month] + (month == 2 && IsGregorianLeapYear(year) ? 1 : 0);
 }
+
+bool IsGregorianDate(int year, int month, int day) { return day >= 1 && day <= DaysInMonth(year, month); }
 
 void DecodeDateSerial(double serial, int &year, int &month, int &day) {
   long long dayNo = 0, ms = 0;
@@ -165,7 +168,7 @@ Extended DateTimeObj::JulianDate() const { return zoneOffset + static_cast<Exten
 void DateTimeObj::SetFromJD(Extended jd) { SetFromSerial(static_cast<double>(jd - zoneOffset - JDOffset)); }
 
 bool DateTimeObj::IsLeapYear() const {
-  if (year > 1582) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (year > 1582) return IsGregorianLeapYear(year);
   return year % 4 == 0;
 }
 
@@ -196,9 +199,12 @@ std::string DateTimeObj::WeekdayName() const { return NameAt(WeekdayNames, DayOf
 std::string DateTimeObj::FullDateText() const { return WeekdayName() + " " + LongDateText(); }
 
 std::string DateTimeObj::AstroDateText(int decimals) const {
-  // The day is the object's (local) date, the fraction that of the UT time of day.
-  const Extended dayValue = day + utTime.hour / 24.0L + utTime.minute / 1440.0L + utTime.seconds / 86400.0L;
-  return std::to_string(year) + " " + NameAt(MonthAbbrevs, month, 13) + " " + FixedText(decimals, dayValue);
+  // Date and fraction of day both of the UT instant: where the local date differs from the UT date
+  // (evenings west of Greenwich), the local day would put the reading a whole day off.
+  int y = 0, m = 0, d = 0;
+  DecodeDateSerial(static_cast<double>(static_cast<Extended>(serial) + zoneOffset), y, m, d);
+  const Extended dayValue = d + utTime.hour / 24.0L + utTime.minute / 1440.0L + utTime.seconds / 86400.0L;
+  return std::to_string(y) + " " + NameAt(MonthAbbrevs, m, 13) + " " + FixedText(decimals, dayValue);
 }
 
 std::string DateTimeObj::JDText(int decimals) const { return FixedText(decimals, JulianDate()); }
@@ -242,13 +248,19 @@ std::string TimeOfDayText(const TimeOfDayRec &rec, int decimals, const std::stri
   return SexagesimalText(decimals, sep1, sep2, suffix, value).substr(2);
 }
 
+TimeTextParts SplitTimeText(const std::string &text) {
+  TimeTextParts parts;
+  parts.rest = text;
+  parts.hours = TakeFloat(parts.rest, ':');
+  parts.minutes = parts.rest.empty() ? 0 : TakeFloat(parts.rest, ':');
+  parts.seconds = parts.rest.empty() ? 0 : TakeFloat(parts.rest, ' ');
+  return parts;
+}
+
 Extended ParseTimeText(const std::string &text) {
-  std::string rest = text;
-  Extended hours = TakeFloat(rest, ':');
-  const Extended minutes = rest.empty() ? 0 : TakeFloat(rest, ':');
-  const Extended seconds = rest.empty() ? 0 : TakeFloat(rest, ' ');
-  hours += (seconds / 60 + minutes) / 60;
-  if (rest == "PM") hours += 12;
+  const TimeTextParts parts = SplitTimeText(text);
+  Extended hours = parts.hours + (parts.seconds / 60 + parts.minutes) / 60;
+  if (parts.rest == "PM") hours += 12;
   return hours / 24;
 }
 

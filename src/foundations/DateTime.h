@@ -61,7 +61,7 @@ public:
   Extended JulianDate() const;
   void SetFromJD(Extended jd);
 
-  // Gregorian rule after 1582, Julian rule (every fourth year) up to 1582.
+  // Gregorian rule (IsGregorianLeapYear) after 1582, Julian rule (every fourth year) up to 1582.
   bool IsLeapYear() const;
   // Year -4000..8000, month 1..12 and a day that the month has.
   bool IsValid() const;
@@ -72,7 +72,7 @@ public:
   std::string NumericDateText() const;  // 06-01-2009
   std::string WeekdayName() const;      // Monday
   std::string FullDateText() const;     // Monday June 1, 2009
-  // Year, month abbreviation and the day plus the UT fraction of day: 2009 Jun 1.167
+  // Year, month abbreviation and the day plus the fraction of day, all of the UT instant: 2009 Jun 1.167
   std::string AstroDateText(int decimals) const;
   std::string JDText(int decimals) const;
 
@@ -81,6 +81,10 @@ public:
 };
 
 // Calendar helpers on day serials (proleptic Gregorian calendar, any year the program meets).
+// The program's one Gregorian leap-year rule: divisible by 400, or by 4 and not by 100.
+bool IsGregorianLeapYear(int year);
+// Days of a month in the proleptic Gregorian calendar (0 for a month outside 1..12).
+int DaysInMonth(int year, int month);
 // Day serial of 00:00 of a calendar date.
 double EncodeDateSerial(int year, int month, int day);
 // Whether the date exists in the proleptic Gregorian calendar.
@@ -101,6 +105,14 @@ int32_t SplitDayFraction(Extended x, TimeOfDayRec &rec);
 // The time of day as text with a two-character hour field: " 4:05:09" for 0 decimals and ":" separators.
 std::string TimeOfDayText(const TimeOfDayRec &rec, int decimals, const std::string &sep1,
                           const std::string &sep2, const std::string &suffix);
+// The parts of a time text "hh:mm:ss": each number taken up to its delimiter (":", ":", then a blank;
+// minutes and seconds are 0 when the text ends early) and the text left after them ("PM").
+// Throws EConvertError when a part is not a number.
+struct TimeTextParts {
+  Extended hours = 0, minutes = 0, seconds = 0;
+  std::string rest;
+};
+TimeTextParts SplitTimeText(const std::string &text);
 // "hh:mm:ss" (minutes and seconds optional, "PM" after a blank adds 12 hours) to a fraction of a day.
 // Throws EConvertError when a part is not a number.
 Extended ParseTimeText(const std::string &text);

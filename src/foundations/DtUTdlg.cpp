@@ -82,6 +82,17 @@ double ParseDateText(const std::string &text) {
   return EncodeDateSerial(year, month, day);
 }
 
+Extended ParseUTTimeText(const std::string &text) {
+  const TimeTextParts parts = SplitTimeText(text); // a part that is no number throws its own error
+  const EConvertError error("'" + text + "' is not a valid time");
+  const auto within = [](Extended x, Extended limit) { return std::isfinite(x) && x >= 0 && x < limit; };
+  if (!within(parts.hours, 24) || !within(parts.minutes, 60) || !within(parts.seconds, 60)) throw error;
+  if (!parts.rest.empty() && parts.rest != "PM") throw error;
+  const Extended day = ParseTimeText(text);
+  if (!(day >= 0 && day < 1)) throw error; // "23:59:60" adds up to a whole day, "12:00:00 PM" passes it
+  return day;
+}
+
 std::string SlashDateText(double serial) {
   int y = 0, m = 0, d = 0;
   DecodeDateSerial(std::floor(serial), y, m, d);
@@ -118,7 +129,7 @@ std::string UTTimeDlgModel::apply(const std::string &dateText, const std::string
   Extended time = 0;
   try {
     date = ParseDateText(dateText);
-    time = ParseTimeText(timeText);
+    time = ParseUTTimeText(timeText);
   } catch (const EConvertError &e) {
     return e.what();
   }

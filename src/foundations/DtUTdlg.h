@@ -21,6 +21,11 @@ extern std::string UnknownObjectID;
 // taken in the current century) to the serial of 00:00 of that date. Throws EConvertError
 // "'<text>' is not a valid date".
 double ParseDateText(const std::string &text);
+// A time of day "HH:MM:SS" (24-hour; minutes and seconds may be left out, "PM" after a blank adds 12 hours)
+// to a fraction of a day. A part that is no number throws ParseTimeText's EConvertError; hours outside
+// 0..23, minutes or seconds outside 0..59, any other text after the seconds, or a total of a whole day
+// or more throw EConvertError "'<text>' is not a valid time".
+Extended ParseUTTimeText(const std::string &text);
 // The date of a serial's whole part as "YYYY/MM/DD" and its time of day as "hh:mm:ss".
 std::string SlashDateText(double serial);
 std::string ColonTimeText(double serial);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
 
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
@@ -57,6 +59,22 @@ const char *const kToolItems[] = {"&QSO List...",           "&Cluster Data...", 
                                   "&Pulsar Results",        "LSS &Wedge Plot",          "LSS &Galaxy Data...",
                                   "Sp&readsheet",           "&Asteroid List"};
 
+// Entries that open a tool of a later part through Hooks.OpenTool: offered only when the tool is built.
+const char *const kBuiltLaterTools[] = {"&Spectral Classification", "Spectrum &Measuring",     "Radio &Pulsar Analysis",
+                                        "&HR Diagram Analysis",     "LSS &Wedge Plot",         "Create Hotlist...",
+                                        "&Review Measurements...",  "&Save Measurements...",   "&Clear Measurement List",
+                                        "&Asteroid List",           "Asteroid &Orbit Selection...", "&Cluster Data...",
+                                        "&QSO List...",             "LSS &Galaxy Data..."};
+// The tools that have an entry of their own in "Window " (the caption without "&").
+const char *const kToolsWithWindowEntry[] = {"&Spectral Classification", "Spectrum &Measuring",
+                                             "Radio &Pulsar Analysis", "&HR Diagram Analysis"};
+// Entries of the help windows.
+const char *const kHelpItems[] = {"&On Help", "&Topics...", "&User"};
+
+bool IsOneOf(const std::string &caption, const auto &table) {
+  return std::find(std::begin(table), std::end(table), caption) != std::end(table);
+}
+
 // Sub-entries of the result menus.
 const char *const kResultItems[] = {"&Save Data...", "&Display/Print/Save Text...", "&Load Saved Data...",
                                     "Create Hotlist...", "&Review Measurements...", "&Save Measurements...",
@@ -83,8 +101,17 @@ constexpr double kDomeTolerance = 1e-9;
 
 } // namespace
 
-// The "Window " entry of a tool window opened from a menu entry.
-static std::string ToolWindowEntry(const std::string &caption) { return WithoutAmpersands(caption); }
+// The "Window " entry of a tool window opened from a menu entry ("" when the tool has none).
+static std::string ToolWindowEntry(const std::string &caption) {
+  return IsOneOf(caption, kToolsWithWindowEntry) ? WithoutAmpersands(caption) : std::string();
+}
+
+// The tool whose "Window " entry this is ("" when it is no tool's).
+static std::string ToolOfWindowEntry(const std::string &entry) {
+  for (const char *c : kToolsWithWindowEntry)
+    if (WithoutAmpersands(c) == entry) return c;
+  return {};
+}
 
 Environment::Environment(Prompter &prompter, Platform &platform)
     : prompter_(prompter), platform_(platform), store_(std::make_unique<OptsObj>(prompter, platform)),
@@ -104,17 +131,39 @@ void Environment::SetProcessBackendFactory(std::function<std::unique_ptr<Process
   astrometry_ = std::make_unique<OutsideProgram>("Astrometry", "Cannot Run Astrometry Module!", factory());
 }
 
+MenuItem &Environment::Menu(const std::string &caption) {
+  auto it = Menus.find(caption);
+  if (it == Menus.end()) throw std::logic_error("No menu entry \"" + caption + "\"");
+  return it->second;
+}
+
 bool Environment::Enabled(const std::string &caption) const {
   auto it = Menus.find(caption);
-  return it != Menus.end() && it->second.Enabled;
+  if (it == Menus.end()) throw std::logic_error("No menu entry \"" + caption + "\"");
+  return it->second.Enabled && Offered(caption);
 }
 
 bool Environment::Visible(const std::string &caption) const {
   auto it = Menus.find(caption);
-  return it != Menus.end() && it->second.Visible;
+  if (it == Menus.end()) throw std::logic_error("No menu entry \"" + caption + "\"");
+  return it->second.Visible && Offered(caption);
+}
+
+bool Environment::Offered(const std::string &caption) const {
+  if (IsOneOf(caption, kBuiltLaterTools))
+    return Hooks.OpenTool && Hooks.ToolAvailable && Hooks.ToolAvailable(caption);
+  if (const std::string tool = ToolOfWindowEntry(caption); !tool.empty()) return Offered(tool);
+  if (caption == "&Pulsar Results")
+    return Offered("&Review Measurements...") || Offered("&Save Measurements...") ||
+           Offered("&Clear Measurement List");
+  if (caption == "&Radio" || caption == kRadioWindow || caption == ExerciseMenuCaption(ExercisePulsars))
+    return RadioBuilt();
+  if (IsOneOf(caption, kHelpItems)) return static_cast<bool>(Hooks.OpenHelp);
+  return true;
 }
 
 void Environment::SetInitialMenus() {
+  // The one place where entries are made.
   auto set = [this](const std::string &caption, bool enabled, bool visible = true) {
     MenuItem &m = Menus[caption];
     m.Enabled = enabled;
@@ -234,7 +283,11 @@ void Environment::SaveUpdates() {
   bool radio = RadioChanged;
   if (radio) {
     radioStore_->Opts() = RadiOptsWork;
-    radioStore_->WriteFile(OptsWork.DataDir);
+    if (!radioStore_->WriteFile(OptsWork.DataDir)) {
+      // The radio changes are not saved: say so, and keep them pending for the next save.
+      ReportOptionsSaveError(prompter_, radioStore_->LastWriteFile, radioStore_->LastWriteResult);
+      return;
+    }
   }
   UpdatesPending = false;
   RadioChanged = false;
@@ -244,7 +297,10 @@ void Environment::SaveUpdates() {
                     "Save Updated Parameters in " + OptsWork.PgmDir + OptsWork.OptsFileName + "?", Icon::Question,
                     Buttons::YesNo) == Answer::Yes) {
     bool written = store_->WriteFile(OptsWork.PgmDir);
-    if (radio) written = radioStore_->WriteFile(OptsWork.PgmDir) && written;
+    if (radio && !radioStore_->WriteFile(OptsWork.PgmDir)) {
+      ReportOptionsSaveError(prompter_, radioStore_->LastWriteFile, radioStore_->LastWriteResult);
+      written = false;
+    }
     if (!written) {
       OptsWork.Admin = false;
       store_->Opts().Admin = false;
@@ -399,7 +455,7 @@ void Environment::SetExerciseMenus() {
   Menu("&Request Time").Visible = optical;
   Menu(kAccessItems[kScopeRadio]).Visible = radio;
   OpticalSwitch.Visible = optical;
-  RadioSwitch.Visible = radio;
+  RadioSwitch.Visible = radio && RadioBuilt();
 }
 
 bool Environment::ChooseExercise(int exercise) {
@@ -595,6 +651,7 @@ void Environment::ScopeAccessed(int scope) {
 
 void Environment::AccessScope(int scope) {
   if (scope < kScope04 || scope > kScopeRadio) return;
+  if (scope == kScopeRadio && !RadioBuilt()) return; // not offered
   if (scope == kScopeRadio ? RadScope == kScopeRadio : OptScope == scope) return;
   if (OptsWork.FastScope && DomeState == DomeOpen) {
     ScopeAccessed(scope);
@@ -842,12 +899,22 @@ void Environment::LoadSavedData() {
 }
 
 void Environment::OpenTool(const std::string &caption) {
-  if (!Hooks.OpenTool || !Hooks.OpenTool(caption)) return;
-  if (caption == "LSS &Wedge Plot") return;
-  MenuItem &entry = Menu(ToolWindowEntry(caption));
+  if (!Enabled(caption) || !Hooks.OpenTool || !Hooks.OpenTool(caption)) return;
+  const std::string windowEntry = ToolWindowEntry(caption);
+  if (windowEntry.empty()) return;
+  MenuItem &entry = Menu(windowEntry);
   entry.Enabled = entry.Visible = true;
   Menu("Window ").Enabled = true;
   Menu(caption).Enabled = false;
+}
+
+void Environment::ShowToolWindow(const std::string &entry) {
+  const std::string tool = ToolOfWindowEntry(entry);
+  if (!tool.empty() && Enabled(entry)) Hooks.OpenTool(tool);
+}
+
+void Environment::OpenHelp(const std::string &caption) {
+  if (IsOneOf(caption, kHelpItems) && Enabled(caption)) Hooks.OpenHelp(caption);
 }
 
 void Environment::RunSpreadsheet() {

@@ -119,8 +119,14 @@ struct EnvironmentHooks {
   std::function<bool()> ResultsExist;
   // Loads a saved results file; true on success.
   std::function<bool(const std::string &path)> LoadResults;
-  // Opens an analysis tool or list by its menu caption; true when a window opened.
+  // Opens an analysis tool or list by its menu caption; true when a window opened. Also called by the
+  // tool's "Window " entry to bring an open tool back to the front.
   std::function<bool(const std::string &caption)> OpenTool;
+  // Whether the tool behind a menu caption is built. A tool entry (and its "Window " entry) is offered
+  // only when this and OpenTool are set and this says yes.
+  std::function<bool(const std::string &caption)> ToolAvailable;
+  // The help windows: "&On Help", "&Topics..." and "&User" are offered only when this is set.
+  std::function<void(const std::string &caption)> OpenHelp;
 };
 
 inline constexpr const char *kOptsFile = "OBZ_OPTS.INI";
@@ -180,12 +186,20 @@ public:
   EnvironmentHooks Hooks;
 
   // ---- Menus ----
-  // Every entry by its caption with the "&" ("Access &1.0 Meter", "Tele&scopes"). Unknown captions are
-  // created disabled.
+  // Every entry by its caption with the "&" ("Access &1.0 Meter", "Tele&scopes"), all made at
+  // construction. Menu, Enabled and Visible throw std::logic_error for a caption that names no entry:
+  // a misspelt caption fails at once instead of quietly creating an entry that no menu shows.
   std::map<std::string, MenuItem> Menus;
-  MenuItem &Menu(const std::string &caption) { return Menus[caption]; }
+  MenuItem &Menu(const std::string &caption);
+  // The entry as the window shows it: its rule state, and offered at all (below).
   bool Enabled(const std::string &caption) const;
   bool Visible(const std::string &caption) const;
+  // Whether the part behind an entry is built: tool entries need their tool (Hooks.ToolAvailable),
+  // the radio telescope's entries its panel (Hooks.ShowRadioPanel), the help entries Hooks.OpenHelp.
+  // An entry that is not offered is neither shown nor enabled, whatever its rules say.
+  bool Offered(const std::string &caption) const;
+  // The radio telescope panel exists (its hook is set).
+  bool RadioBuilt() const { return static_cast<bool>(Hooks.ShowRadioPanel); }
   // Telescope menus by the access rules.
   void RefreshScopeMenus();
 
@@ -256,6 +270,10 @@ public:
   void LoadSavedData();
   // "&Spectral Classification" and the other tools: opens the tool and shows its "Window " entry.
   void OpenTool(const std::string &caption);
+  // A tool's "Window " entry ("Spectral Classification"): brings the tool back to the front.
+  void ShowToolWindow(const std::string &entry);
+  // "&On Help", "&Topics...", "&User".
+  void OpenHelp(const std::string &caption);
   // "Sp&readsheet", "&Image Processing (DS9)", "&Astrometry Module".
   void RunSpreadsheet();
   void RunDS9();

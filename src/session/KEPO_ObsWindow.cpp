@@ -234,15 +234,16 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
       obsrvtry_->raise();
     }
   });
-  addAction(window, "&Radio Telescope Control Panel");
+  addAction(window, "&Radio Telescope Control Panel", [this] {
+    if (env_.RadioBuilt()) env_.Hooks.ShowRadioPanel();
+  });
   for (const char *c : {"Spectral Classification", "Spectrum Measuring", "Radio Pulsar Analysis",
                         "HR Diagram Analysis"})
-    addAction(window, c);
+    addAction(window, c, [this, c] { Run([this, c] { env_.ShowToolWindow(c); }); });
 
   QMenu *help = addMenu(nullptr, "&Help");
-  addAction(help, "&On Help");
-  addAction(help, "&Topics...");
-  addAction(help, "&User");
+  for (const char *c : {"&On Help", "&Topics...", "&User"})
+    addAction(help, c, [this, c] { Run([this, c] { env_.OpenHelp(c); }); });
   help->addSeparator();
   for (const char *c : {"&2MASS Catalog", "Project &KEPO", "&NVO"})
     addAction(help, c, [this, c] { Run([this, c] { env_.OpenWebPage(c); }); });
@@ -382,14 +383,15 @@ void TEnvironment1::SyncTimer(QTimer *timer, const TimerRec &rec, int &starts) {
 void TEnvironment1::SyncFromModel() {
   if (syncing_) return;
   syncing_ = true;
+  // Entries whose part is not built are neither shown nor enabled (Environment::Offered).
   for (auto &[caption, item] : env_.Menus) {
     if (QAction *a = action(caption)) {
-      a->setEnabled(item.Enabled);
-      a->setVisible(item.Visible);
+      a->setEnabled(env_.Enabled(caption));
+      a->setVisible(env_.Visible(caption));
       a->setText(q(item.Caption.empty() ? caption : item.Caption));
     } else if (QMenu *m = menu(caption)) {
-      m->setEnabled(item.Enabled);
-      m->menuAction()->setVisible(item.Visible);
+      m->setEnabled(env_.Enabled(caption));
+      m->menuAction()->setVisible(env_.Visible(caption));
     }
   }
   setWindowTitle(q(env_.Caption));

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QList>
+#include <QString>
+
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
 #include "session/Options.h"
@@ -30,7 +33,22 @@ bool EqualIgnoringCase(const std::string &a, const std::string &b) {
 
 std::string Line(const std::string &text) { return text + kCRLF; }
 
+// Names of devices that a Windows file system refuses as directory names, in any case and with any
+// extension.
+bool IsDeviceName(const QString &name) {
+  static const char *const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  const QString upper = name.section('.', 0, 0).toUpper();
+  for (const char *d : kDevices)
+    if (upper == QLatin1String(d)) return true;
+  return upper.size() == 4 && (upper.startsWith("COM") || upper.startsWith("LPT")) && upper[3] >= '1' &&
+         upper[3] <= '9';
+}
+
 } // namespace
+
+std::string TrimmedName(const std::string &text) {
+  return QString::fromStdString(text).trimmed().toStdString();
+}
 
 std::string CutChars(const std::string &text, size_t count) {
   size_t chars = 0;
@@ -44,10 +62,23 @@ std::string CutChars(const std::string &text, size_t count) {
   return text;
 }
 
+std::string SafeStudentID(const std::string &id) {
+  QString safe;
+  for (const char32_t c : QString::fromStdString(id).toUcs4()) {
+    const bool keep = c == '-' || c == '_' || QChar::isLetterOrNumber(c) || QChar::isMark(c);
+    if (keep) safe += QString::fromUcs4(&c, 1);
+    else safe += QChar('_');
+  }
+  if (IsDeviceName(safe)) safe += QChar('_');
+  return safe.toStdString();
+}
+
 std::string DeriveStudentID(const std::string &name1) {
-  const size_t blank = name1.rfind(' ');
-  if (blank == std::string::npos) return CutChars(name1, kStudentIDLen);
-  return CutChars(CutChars(name1, 1) + name1.substr(blank + 1), kStudentIDLen);
+  // Blanks around the name are not part of it: "Mary Smith " is the same student as "Mary Smith".
+  const std::string name = TrimmedName(name1);
+  const size_t blank = name.rfind(' ');
+  const std::string id = blank == std::string::npos ? name : CutChars(name, 1) + name.substr(blank + 1);
+  return SafeStudentID(CutChars(id, kStudentIDLen));
 }
 
 void SetDemonstrationIdentity(LoginRec &rec) {
@@ -76,11 +107,14 @@ LoginEntries OpenLogin(LoginRec &rec, const OptsRec &opts) {
 }
 
 bool ConfirmLogin(LoginRec &rec, const LoginEntries &entries, Prompter &prompter) {
-  rec.Name1 = CutChars(entries.Names[0], kLoginNameLen);
-  rec.Name2 = CutChars(entries.Names[1], kLoginNameLen);
-  rec.Name3 = CutChars(entries.Names[2], kLoginNameLen);
-  rec.Name4 = CutChars(entries.Names[3], kLoginNameLen);
-  rec.TableNo = CutChars(entries.TableNo, kTableNoLen);
+  // Blanks typed around an entry are dropped before the entry is cut to its length (and again after,
+  // when the cut ends in a blank).
+  const auto entry = [](const std::string &typed, size_t len) { return TrimmedName(CutChars(TrimmedName(typed), len)); };
+  rec.Name1 = entry(entries.Names[0], kLoginNameLen);
+  rec.Name2 = entry(entries.Names[1], kLoginNameLen);
+  rec.Name3 = entry(entries.Names[2], kLoginNameLen);
+  rec.Name4 = entry(entries.Names[3], kLoginNameLen);
+  rec.TableNo = entry(entries.TableNo, kTableNoLen);
 
   if (!rec.Name1.empty()) {
     if (prompter.ask("Login Completed?", "Have You Finished Logging In?", Icon::Question, Buttons::YesNo) !=
@@ -129,7 +163,10 @@ LoginOutcome OptionsAccessAtLogin(const LoginRec &rec, const OptsRec &opts, Prom
 // ---- post-login setup ----
 
 std::string UserDirFor(const std::string &dataDir, const std::string &studentID) {
-  return dataDir + "Users\\" + studentID + "\\";
+  // The identity is made safe again here, so that no record, however it was filled, can name a
+  // directory outside DataDir.
+  const std::string id = SafeStudentID(studentID);
+  return dataDir + "Users\\" + (id.empty() ? std::string(kNoLoginID) : id) + "\\";
 }
 
 bool MakeUserDir(OptsRec &opts, const LoginRec &rec, Prompter &prompter) {

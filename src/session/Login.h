@@ -42,8 +42,17 @@ struct LoginRec {
 // The first `count` characters of a UTF-8 text (a character is never split).
 std::string CutChars(const std::string &text, size_t count);
 
-// StudentID from Name1: with a blank, the first character followed by the text after the last blank;
-// without, the name itself; cut to 8 characters either way ("Mary Ann Smith" -> "MSmith").
+// A typed name without the blanks (and other white space) around it.
+std::string TrimmedName(const std::string &text);
+
+// An identity that can name a directory: every character that is not a letter, a digit, a mark, "-" or
+// "_" becomes "_", and a name a file system reserves for a device ("CON", "NUL", "COM1", ...) gets a "_"
+// after it. So "../../.." gives "________", and the directory always lies where it is put.
+std::string SafeStudentID(const std::string &id);
+
+// StudentID from Name1 without the blanks around it: with a blank, the first character followed by the
+// text after the last blank; without, the name itself; cut to 8 characters either way and made safe
+// ("Mary Ann Smith" -> "MSmith", "Mary Smith " -> "MSmith").
 std::string DeriveStudentID(const std::string &name1);
 
 // The demonstration identity: Name1 "Demonstration", StudentID "DEMO", every other field empty.
@@ -66,9 +75,9 @@ struct LoginEntries {
 // (empty names, the options' table number).
 LoginEntries OpenLogin(LoginRec &rec, const OptsRec &opts);
 
-// OK: copies the entries (cut to their lengths) into the record and asks whether the login is
-// finished, or, with an empty first name, whether to go on without a name. True when the dialog
-// closes; the record then carries its StudentID. False keeps the dialog open.
+// OK: copies the entries (without the blanks around them, cut to their lengths) into the record and
+// asks whether the login is finished, or, with an empty first name, whether to go on without a name.
+// True when the dialog closes; the record then carries its StudentID. False keeps the dialog open.
 bool ConfirmLogin(LoginRec &rec, const LoginEntries &entries, Prompter &prompter);
 
 // ---- Instructor access to the options at login ----
@@ -97,7 +106,7 @@ LoginOutcome OptionsAccessAtLogin(const LoginRec &rec, const OptsRec &opts, Prom
 
 // ---- Post-login setup ----
 
-// DataDir + "Users\" + StudentID + "\".
+// DataDir + "Users\" + SafeStudentID(StudentID) + "\" (an empty identity counts as "NOLOG").
 std::string UserDirFor(const std::string &dataDir, const std::string &studentID);
 
 // An empty UserDir becomes UserDirFor(DataDir, StudentID); the directory is then created with its

@@ -11,12 +11,14 @@
 #include "ui/Prompter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -154,11 +156,6 @@ void readRemainingFields(ByteReader &r, OptsRec &o) {
   if (!r.atEnd()) throw EInOutError(0, "EOF Not Reached!");
 }
 
-void deleteFile(const std::string &path) {
-  std::error_code ec;
-  fs::remove(NativePath(path), ec);
-}
-
 // "ds9" on the search path, or empty.
 std::string findOnSearchPath(const std::string &program) {
   const char *searchPath = std::getenv("PATH");
@@ -243,26 +240,76 @@ std::string FindCDROMRoot(Platform &platform, Prompter &prompter) {
   return std::string(1, (*typed)[0]) + ":\\";
 }
 
-void ReportObsoleteOptionsFile(Prompter &prompter, const std::string &path) {
-  prompter.tell("Version Error", "Options File " + path + " is obsolete." + kLineBreak + kContinueText,
+std::string SetAsideOptionsFile(const std::string &path) {
+  const std::string native = NativePath(path);
+  for (int n = 1; n <= 99; ++n) {
+    const std::string kept = ChangeFileExt(path, n == 1 ? ".BAD" : ".BAD" + std::to_string(n));
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(NativePath(kept), ec))) continue;
+    // link + remove rather than rename: a file that appeared under the name meanwhile is never replaced.
+    fs::create_hard_link(native, NativePath(kept), ec);
+    if (ec == std::errc::file_exists) continue;
+    if (ec) {
+      // A file system without hard links: rename, which the check above makes safe enough.
+      fs::rename(native, NativePath(kept), ec);
+      return ec ? std::string() : kept;
+    }
+    fs::remove(native, ec);
+    if (ec) {
+      // The old name cannot be freed: leave the file as it was and drop the second name.
+      fs::remove(NativePath(kept), ec);
+      return {};
+    }
+    return kept;
+  }
+  return {};
+}
+
+namespace {
+std::string KeptText(const std::string &path, const std::string &keptAs) {
+  if (keptAs.empty()) return std::string(kLineBreak) + kLineBreak + "The old file was left unchanged at " + path + ".";
+  return std::string(kLineBreak) + kLineBreak + "The old file was kept as " + keptAs + ".";
+}
+} // namespace
+
+void ReportObsoleteOptionsFile(Prompter &prompter, const std::string &path, const std::string &keptAs) {
+  prompter.tell("Version Error",
+                "Options File " + path + " is obsolete." + kLineBreak + kContinueText + KeptText(path, keptAs),
                 Icon::Information);
 }
 
-void ReportInvalidOptionsFile(Prompter &prompter, const std::string &path, const std::string &error) {
+void ReportInvalidOptionsFile(Prompter &prompter, const std::string &path, const std::string &error,
+                              const std::string &keptAs) {
   prompter.tell("File Error",
-                "Options File " + path + " is Invalid." + kLineBreak + kContinueText + kLineBreak + kLineBreak + error,
+                "Options File " + path + " is Invalid." + kLineBreak + kContinueText + kLineBreak + kLineBreak +
+                    error + KeptText(path, keptAs),
                 Icon::Information);
+}
+
+void ReportOptionsSaveError(Prompter &prompter, const std::string &fileName, int ioResult) {
+  prompter.tell("Options File Error!",
+                std::string("Unable to save Options!") + kLineBreak + kLineBreak + "FileName: " + fileName + kLineBreak +
+                    IOErrorText(ioResult),
+                Icon::Stop);
 }
 
 bool IsWriteProtected(const std::string &dir) {
-  const std::string native = NativePath(dir + "Test.tmp");
-  {
-    std::ofstream probe(native, std::ios::binary | std::ios::trunc);
-    if (!probe) return true;
+  // The probe is a new file under a name of its own, created exclusively: a file of the user's that
+  // happens to carry the name is never opened, truncated or removed.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string native = NativePath(dir + "STELO-write-test-" + std::to_string(::getpid()) + "-" +
+                                          std::to_string(counter++) + ".tmp");
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return true;
+    }
+    ::close(fd);
+    ::unlink(native.c_str());
+    return false;
   }
-  std::error_code ec;
-  fs::remove(native, ec);
-  return false;
+  return true;
 }
 
 uint8_t OrbitFileKind(const std::string &orbitFileName) {
@@ -509,14 +556,12 @@ bool OptsObj::ReadFile(const std::string &path) {
     ByteReader r(bytes);
     next.StoredVersion = r.strN(71);
     if (!SameVersion(next.ExpectedVersion, next.StoredVersion)) {
-      ReportObsoleteOptionsFile(prompter_, path);
-      deleteFile(path);
+      ReportObsoleteOptionsFile(prompter_, path, SetAsideOptionsFile(path));
       return false;
     }
     readRemainingFields(r, next);
   } catch (const EInOutError &e) {
-    ReportInvalidOptionsFile(prompter_, path, e.what());
-    deleteFile(path);
+    ReportInvalidOptionsFile(prompter_, path, e.what(), SetAsideOptionsFile(path));
     return false;
   }
   next.CurMinLmda = next.MinLmda;
@@ -543,10 +588,7 @@ bool OptsObj::WriteFile(const std::string &dir) {
   }
 
   auto failure = [&](const std::string &fileName, int code) {
-    prompter_.tell("Options File Error!",
-                   std::string("Unable to save Options!") + kLineBreak + kLineBreak + "FileName: " + fileName +
-                       kLineBreak + IOErrorText(code),
-                   Icon::Stop);
+    ReportOptionsSaveError(prompter_, fileName, code);
     return false;
   };
 

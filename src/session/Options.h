@@ -150,12 +150,25 @@ void ScramblePW(const std::string &password, std::array<uint32_t, 4> &code, uint
 std::string UnscramblePW(const std::array<uint32_t, 4> &code, uint8_t len);
 // Root of the first removable medium, else asks for a drive letter; empty when cancelled.
 std::string FindCDROMRoot(Platform &platform, Prompter &prompter);
+// True when no new file can be created in dir. The probe file has a unique name, is created
+// exclusively and removed at once; no existing file is touched.
 bool IsWriteProtected(const std::string &dir);
 
-// The messages of an options file that cannot be used; the caller then deletes the file and goes on
-// with the next candidate or the defaults. Shared by the optical and the radio options stores.
-void ReportObsoleteOptionsFile(Prompter &prompter, const std::string &path);
-void ReportInvalidOptionsFile(Prompter &prompter, const std::string &path, const std::string &error);
+// An options file that cannot be used is never destroyed: it is renamed beside itself to the first free
+// name of "OBZ_OPTS.BAD", "OBZ_OPTS.BAD2", ... so that the instructor can still look at it, and the next
+// save writes a fresh file. Returns the name it was kept under, or "" when it could not be renamed
+// (it then stays where it is, untouched).
+std::string SetAsideOptionsFile(const std::string &path);
+
+// The messages of an options file that cannot be used, after SetAsideOptionsFile; the caller goes on
+// with the next candidate or the defaults. keptAs is the name the file was kept under ("" when it stayed
+// in place); a last paragraph says where the old file is. Shared by the optical and the radio stores.
+void ReportObsoleteOptionsFile(Prompter &prompter, const std::string &path, const std::string &keptAs);
+void ReportInvalidOptionsFile(Prompter &prompter, const std::string &path, const std::string &error,
+                              const std::string &keptAs);
+// "Unable to save Options!" (caption "Options File Error!") for the file that could not be written and
+// its I/O result code.
+void ReportOptionsSaveError(Prompter &prompter, const std::string &fileName, int ioResult);
 
 // The kind of an asteroid orbit file from its name: 0 "OBJX_AST", 1 "OBJX_MPC", else 2 (case-insensitive).
 uint8_t OrbitFileKind(const std::string &orbitFileName);

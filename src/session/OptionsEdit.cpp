@@ -532,9 +532,11 @@ EntryForm ScopeEdit::Load(const OptsRec &rec) {
 }
 
 bool ScopeEdit::Accept(const EntryForm &form, OptsRec &rec, Prompter &prompter, std::string *failedKey) {
+  // Every entry is read into a copy first; the record changes only when all of them were numbers.
+  std::array<ScopeRec, 3> scopes = rec.Scopes;
   EntryReader reader(prompter);
   for (int i = 0; i < 3; ++i) {
-    ScopeRec &s = rec.Scopes[static_cast<size_t>(i)];
+    ScopeRec &s = scopes[static_cast<size_t>(i)];
     std::string p = std::to_string(i) + ".";
     auto name = form.text.find(p + "Name");
     if (name != form.text.end()) s.Name = CutText(name->second, OptionsEdit::kNameLen);
@@ -548,6 +550,7 @@ bool ScopeEdit::Accept(const EntryForm &form, OptsRec &rec, Prompter &prompter, 
       }
     }
   }
+  rec.Scopes = scopes;
   if (failedKey) failedKey->clear();
   return true;
 }

@@ -220,9 +220,11 @@ public:
 
   // Keys "<index>.Name", "<index>.ScopeFctr", ...
   static EntryForm Load(const OptsRec &rec);
-  // "&OK": the three pages in order; false when a number did not parse (failedKey()).
+  // "&OK": the three pages in order; false when a number did not parse (failedKey()). All entries are
+  // read before anything is stored: after a failure the record is as it was.
   static bool Accept(const EntryForm &form, OptsRec &rec, Prompter &prompter, std::string *failedKey = nullptr);
   // "&Site Parameters...": the dialog edits a copy of the telescope's site, written back only on OK.
+  // ("Telescope Parameters" passes its own working copy, which reaches the store only with its own OK.)
   static bool EditSite(OptsRec &rec, int scope, const std::function<bool(SiteRec &)> &dialog);
 };
 

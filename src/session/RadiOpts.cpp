@@ -10,10 +10,6 @@
 #include "ui/Prompter.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace stelo {
 
@@ -56,11 +52,6 @@ void readRemainingFields(ByteReader &r, RadiOptsRec &o) {
   o.LimitSlew = r.boolean();
   o.MaxSlewRate = r.u8();
   for (bool *b : flagFields(o)) *b = r.boolean();
-}
-
-void deleteFile(const std::string &path) {
-  std::error_code ec;
-  fs::remove(NativePath(path), ec);
 }
 
 } // namespace
@@ -161,15 +152,13 @@ bool RadiOptsObj::ReadFile(const std::string &path) {
     versionOk = false;
   }
   if (!versionOk) {
-    ReportObsoleteOptionsFile(prompter_, path);
-    deleteFile(path);
+    ReportObsoleteOptionsFile(prompter_, path, SetAsideOptionsFile(path));
     return false;
   }
   try {
     readRemainingFields(r, next);
   } catch (const EInOutError &e) {
-    ReportInvalidOptionsFile(prompter_, path, e.what());
-    deleteFile(path);
+    ReportInvalidOptionsFile(prompter_, path, e.what(), SetAsideOptionsFile(path));
     return false;
   }
   rec_ = std::move(next);
@@ -180,12 +169,23 @@ bool RadiOptsObj::ReadFile(const std::string &path) {
 bool RadiOptsObj::WriteFile(const std::string &dir) {
   const RadiOptsRec &o = rec_;
   const std::string path = dir + o.OptsFileName;
+  LastWriteFile.clear();
+  LastWriteResult = 0;
+  auto failure = [this](const std::string &file, int code) {
+    LastWriteFile = file;
+    LastWriteResult = code;
+    return false;
+  };
   // Without its backup the old file is not replaced.
-  if (FileExists(path) && !CopyFileBytes(path, dir + o.BakFileName)) return false;
+  if (FileExists(path)) {
+    int code = 0;
+    if (!CopyFileBytes(path, dir + o.BakFileName, &code)) return failure(dir + o.BakFileName, code);
+  }
   const std::string bytes = RadiOptsFileBytes(o);
   BeforeClose();
   // The new file replaces the old one only when it is completely written.
-  return WriteFileAtomically(path, bytes) == 0;
+  if (const int code = WriteFileAtomically(path, bytes); code != 0) return failure(path, code);
+  return true;
 }
 
 } // namespace stelo

@@ -70,8 +70,11 @@ public:
   // The record changes only when the whole file was read.
   bool ReadFile(const std::string &path);
   // Saves into dir (ending in "\"), after copying an existing file to the ".BAK" name.
-  // False without a message when the file cannot be written; the record is never changed.
+  // False without a message when the file cannot be written (LastWriteFile and LastWriteResult then
+  // tell the caller which file failed and why); the record is never changed.
   bool WriteFile(const std::string &dir);
+  std::string LastWriteFile;
+  int LastWriteResult = 0;
 
   RadiOptsRec &Opts() { return rec_; }
   const RadiOptsRec &Opts() const { return rec_; }

@@ -20,7 +20,7 @@ QString q(const std::string &s) { return QString::fromStdString(s); }
 } // namespace
 
 TScopeDataDlg::TScopeDataDlg(OptsObj &store, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), store_(store), prompter_(prompter) {
+    : QDialog(parent), store_(store), prompter_(prompter), work_(store.Opts()) {
   setWindowTitle("Telescope Parameters");
   setModal(true);
   SiteDialog = [this](SiteRec &site) {
@@ -53,7 +53,7 @@ TScopeDataDlg::TScopeDataDlg(OptsObj &store, Prompter &prompter, QWidget *parent
     auto *site = new QPushButton("&Site Parameters...", w);
     site->setObjectName(q("Site" + std::to_string(i)));
     site->setAutoDefault(false);
-    connect(site, &QPushButton::clicked, this, [this, i] { ScopeEdit::EditSite(store_.Opts(), i, SiteDialog); });
+    connect(site, &QPushButton::clicked, this, [this, i] { ScopeEdit::EditSite(work_, i, SiteDialog); });
     form->addRow(site);
     tabs_->addTab(w, q(ScopeEdit::Pages()[static_cast<size_t>(i)]));
   }
@@ -85,7 +85,8 @@ void TScopeDataDlg::accept() {
   EntryForm form;
   for (const auto &[key, edit] : edits_) form.text[key] = edit->text().toStdString();
   std::string failed;
-  if (!ScopeEdit::Accept(form, store_.Opts(), prompter_, &failed)) {
+  // The entries and the sites edited meanwhile reach the store together, and only now.
+  if (!ScopeEdit::Accept(form, work_, prompter_, &failed)) {
     if (QLineEdit *edit = entry(failed)) {
       tabs_->setCurrentIndex(failed[0] - '0');
       edit->setFocus();
@@ -93,6 +94,7 @@ void TScopeDataDlg::accept() {
     }
     return;
   }
+  store_.Opts().Scopes = work_.Scopes;
   QDialog::accept();
 }
 

@@ -17,8 +17,9 @@ namespace stelo {
 
 class Prompter;
 
-// One page per telescope; entries carry "<index>.<field>" object names ("1.Aperture"), the site buttons
-// "Site0".."Site2".
+// One page per telescope; "&OK" stores the entries and the sites edited with "&Site Parameters..." all
+// together, "&Cancel" leaves the store as it was. Entries carry "<index>.<field>" object names
+// ("1.Aperture"), the site buttons "Site0".."Site2".
 class TScopeDataDlg : public QDialog {
   Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
 private:
   OptsObj &store_;
   Prompter &prompter_;
+  OptsRec work_; // what the dialog has taken so far (the sites); the store changes only on OK
   QTabWidget *tabs_ = nullptr;
   std::map<std::string, QLineEdit *> edits_;
 };

@@ -177,6 +177,34 @@ TEST(DateTimeCalendar, LeapYearsValidityAndWeekdayOfInvalidDates) {
 
 // The weekday of the UT day, from MJD (MJD 0, 1858-11-17, was a Wednesday) over 1600..2400 at several times of the
 // day, including midnight UT (a Julian date ending in .5) and the last second before it.
+// The Gregorian calendar of the whole program (date entry, serials, DateTimeObj after 1582) against ERFA,
+// which refuses a day the month does not have: every day 28..31 of every month over twelve millennia.
+TEST(DateTimeCalendar, OneGregorianRuleAgreesWithErfaAndTheSerials) {
+  for (int y = -4000; y <= 8000; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 28; d <= 31; ++d) {
+        double djm0 = 0, djm = 0;
+        const bool erfaValid = eraCal2jd(y, m, d, &djm0, &djm) == 0;
+        ASSERT_EQ(IsGregorianDate(y, m, d), erfaValid) << y << "-" << m << "-" << d;
+        if (!erfaValid) continue;
+        // A valid date is one day of the serials' time line: it decodes to itself.
+        int yy = 0, mm = 0, dd = 0;
+        DecodeDateSerial(EncodeDateSerial(y, m, d), yy, mm, dd);
+        ASSERT_TRUE(yy == y && mm == m && dd == d) << y << "-" << m << "-" << d;
+      }
+    }
+    ASSERT_EQ(IsGregorianLeapYear(y), DaysInMonth(y, 2) == 29) << y;
+    if (y > 1582) {
+      DateTimeObj clock;
+      clock.year = y;
+      ASSERT_EQ(clock.IsLeapYear(), IsGregorianLeapYear(y)) << y;
+    }
+  }
+  EXPECT_EQ(DaysInMonth(2009, 0), 0);
+  EXPECT_EQ(DaysInMonth(2009, 13), 0);
+  EXPECT_FALSE(IsGregorianDate(2009, 1, 0));
+}
+
 TEST(DateTimeCalendar, WeekdayOfTheUTDayMatchesErfa) {
   for (int y = 1600; y <= 2400; y += 3) {
     const int m = 1 + y % 12, d = 1 + y % 28;
@@ -208,6 +236,23 @@ TEST(DateTimeCalendar, DateTexts) {
   EXPECT_EQ(december.LongDateText(), "December 25, 1999");
   EXPECT_EQ(december.NumericDateText(), "12-25-1999");
   EXPECT_EQ(december.AstroDateText(1), "1999 Dec 25.0");
+  // Where the local date is not the UT date, the UT date counts, with its month and year.
+  struct Case {
+    float zone;
+    int y, m, d;
+    double hours;
+    const char *text;
+  } cases[] = {
+      {5, 2009, 6, 1, 23.6, "2009 Jun 2.192"},      // evening west of Greenwich: UT already the next day
+      {5, 2009, 12, 31, 22.0, "2010 Jan 1.125"},    // and the next year
+      {-8, 2009, 6, 2, 2.0, "2009 Jun 1.750"},      // early morning east of Greenwich: UT still the day before
+      {-8, 2009, 3, 1, 7.0, "2009 Feb 28.958"},
+      {5, 2009, 6, 1, 12.0, "2009 Jun 1.708"},      // same date: unchanged
+  };
+  for (const Case &c : cases) {
+    const DateTimeObj clock2 = MakeClock(c.zone, EncodeDateSerial(c.y, c.m, c.d) + c.hours / 24);
+    EXPECT_EQ(clock2.AstroDateText(3), c.text) << c.text;
+  }
   EXPECT_EQ(DateStamp(false, EncodeDateSerial(2009, 6, 1) + 4.0 / 24), "2009-06-01");
   EXPECT_EQ(DateStamp(true, EncodeDateSerial(2009, 6, 1) + 4.0 / 24), "2009-06-01T04:00:00");
   EXPECT_EQ(DateStamp(true, EncodeDateSerial(987, 1, 2) + (13 * 3600 + 5 * 60 + 9.4) / 86400), "0987-01-02T13:05:09");

@@ -107,6 +107,21 @@ TEST_F(UTTimeDlgTest, ConversionErrorsChangeNothing) {
       {"June 1", "04:00:00", "'June 1' is not a valid date"},
       {"2009/06/01", "4h", "'4h' is not a valid floating point value"},
       {"2009/06/01", "", "'' is not a valid floating point value"},
+      // Numbers, but no time of day.
+      {"2009/06/01", "1e300", "'1e300' is not a valid time"},
+      {"2009/06/01", "-1e300", "'-1e300' is not a valid time"},
+      {"2009/06/01", "99:00", "'99:00' is not a valid time"},
+      {"2009/06/01", "24:00", "'24:00' is not a valid time"},
+      {"2009/06/01", "-1:00", "'-1:00' is not a valid time"},
+      {"2009/06/01", "12:60", "'12:60' is not a valid time"},
+      {"2009/06/01", "12:00:60", "'12:00:60' is not a valid time"},
+      {"2009/06/01", "12:00:-1", "'12:00:-1' is not a valid time"},
+      {"2009/06/01", "12:00:00 PM", "'12:00:00 PM' is not a valid time"}, // 24 hours
+      {"2009/06/01", "04:00:00 tomorrow", "'04:00:00 tomorrow' is not a valid time"},
+      // The calendar's leap-year rule: centuries are leap years only when divisible by 400.
+      {"1900/02/29", "04:00:00", "'1900/02/29' is not a valid date"},
+      {"2100/02/29", "04:00:00", "'2100/02/29' is not a valid date"},
+      {"2023/02/29", "04:00:00", "'2023/02/29' is not a valid date"},
   };
   UnknownObjectID = "OLD";
   const DateTimeObj start = ZonedClock();
@@ -116,6 +131,32 @@ TEST_F(UTTimeDlgTest, ConversionErrorsChangeNothing) {
     EXPECT_EQ(model.clock().serial, start.serial);
     EXPECT_EQ(UnknownObjectID, "OLD");
     EXPECT_FALSE(model.cancelEnabled());
+  }
+}
+
+TEST_F(UTTimeDlgTest, GoodTimesAndLeapDaysAreAccepted) {
+  struct Case {
+    const char *date, *time;
+    int year, month, day;
+    double utHours;
+  } cases[] = {
+      {"2000/02/29", "04:00:00", 2000, 2, 29, 4.0},
+      {"1600/02/29", "00:00", 1600, 2, 29, 0.0},
+      {"2024/02/29", "23:59:59", 2024, 2, 29, 23 + 59 / 60.0 + 59 / 3600.0},
+      {"2009/06/01", "1:30:00 PM", 2009, 6, 1, 13.5},
+      {"2009/06/01", "11:59:59 PM", 2009, 6, 1, 23 + 59 / 60.0 + 59 / 3600.0},
+      {"2009/06/01", "6.5", 2009, 6, 1, 6.5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.time);
+    DateTimeObj utc;
+    utc.SetZone(0);
+    UTTimeDlgModel model(utc, kStellarSpectra, true);
+    EXPECT_EQ(model.apply(c.date, c.time, "X"), "");
+    EXPECT_EQ(model.clock().year, c.year);
+    EXPECT_EQ(model.clock().month, c.month);
+    EXPECT_EQ(model.clock().day, c.day);
+    EXPECT_NEAR(model.clock().serial, EncodeDateSerial(c.year, c.month, c.day) + c.utHours / 24, 1e-9);
   }
 }
 

@@ -83,6 +83,20 @@ struct EnvironmentFixture : ::testing::Test {
   std::string pgmDir() const { return ProgramPath((root / "pgm").string()); }
   std::string dataDir() const { return ProgramPath((root / "data").string()); }
 
+  // The rules of the menus are those of the whole program: these tests stand in for the parts that are
+  // built later (the tools, the radio panel, the help windows), each recording what was asked of it.
+  std::vector<std::string> toolsOpened, helpOpened;
+  int radioPanelShown = 0;
+  void AllPartsBuilt(Environment &env) {
+    env.Hooks.OpenTool = [this](const std::string &caption) {
+      toolsOpened.push_back(caption);
+      return true;
+    };
+    env.Hooks.ToolAvailable = [](const std::string &) { return true; };
+    env.Hooks.OpenHelp = [this](const std::string &caption) { helpOpened.push_back(caption); };
+    env.Hooks.ShowRadioPanel = [this] { ++radioPanelShown; };
+  }
+
   // A demonstration start (no login asked) with options changed by tweak, a silent sound and a fixed seed.
   std::unique_ptr<Environment> Demo(const std::function<void(OptsRec &)> &tweak = {}) {
     {
@@ -95,6 +109,7 @@ struct EnvironmentFixture : ::testing::Test {
     auto env = std::make_unique<Environment>(prompter, platform);
     EXPECT_TRUE(env->Start());
     env->SetSound(&sound);
+    AllPartsBuilt(*env);
     ProgramRandom().Seed(20240611);
     prompter.clear();
     return env;
@@ -246,6 +261,93 @@ TEST_F(EnvironmentFixture, EachExerciseShowsItsMenusAndSwitches) {
   // HR diagram analysis waits for results in the cluster photometry exercise only.
   EXPECT_FALSE(InObservatory(ExerciseClusterPhotometry)->Enabled("&HR Diagram Analysis"));
   EXPECT_TRUE(InObservatory(ExerciseClusterHR)->Enabled("&HR Diagram Analysis"));
+}
+
+// Parts that are not built yet are not offered: their entries are hidden and disabled whatever the
+// exercise's rules say, and choosing them does nothing.
+TEST_F(EnvironmentFixture, EntriesOfPartsNotBuiltAreNotOffered) {
+  auto env = InObservatory(ExerciseAllInstruments, [](OptsRec &o) {
+    o.EditMode = true; // every tool entry is shown in edit mode
+    o.UsrHlp = "USER.HLP";
+  });
+  const std::vector<std::string> tools = {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
+                                          "&HR Diagram Analysis",     "&Cluster Data...",    "&QSO List...",
+                                          "&Review Measurements...",  "&Save Measurements...", "&Clear Measurement List",
+                                          "Asteroid &Orbit Selection..."};
+  // With every part built, the all-instruments mode offers them all.
+  for (const std::string &c : tools) {
+    EXPECT_TRUE(env->Visible(c)) << c;
+    EXPECT_TRUE(env->Enabled(c)) << c;
+  }
+  EXPECT_TRUE(env->Visible("&Radio"));
+  EXPECT_TRUE(env->Visible("&Topics..."));
+
+  // The same run with nothing built later.
+  env->Hooks.OpenTool = nullptr;
+  env->Hooks.ToolAvailable = nullptr;
+  env->Hooks.OpenHelp = nullptr;
+  env->Hooks.ShowRadioPanel = nullptr;
+  for (const std::string &c : tools) {
+    EXPECT_FALSE(env->Visible(c)) << c;
+    EXPECT_FALSE(env->Enabled(c)) << c;
+    env->OpenTool(c); // chosen anyway: nothing happens, nothing breaks
+  }
+  for (const char *c : {"&Pulsar Results", "&On Help", "&Topics...", "&User", "&Radio",
+                        "&Radio Telescope Control Panel", "Create Hotlist...", "LSS &Wedge Plot", "&Asteroid List"})
+    EXPECT_FALSE(env->Visible(c) || env->Enabled(c)) << c;
+  env->OpenHelp("&User");
+  env->AccessScope(kScopeRadio);
+  EXPECT_EQ(env->RadScope, kNoScope);
+  EXPECT_EQ(env->PendingScope, kNoScope);
+  EXPECT_TRUE(toolsOpened.empty());
+  EXPECT_TRUE(helpOpened.empty());
+
+  // A tool that is built is offered on its own; the others stay hidden.
+  env->Hooks.OpenTool = [this](const std::string &caption) {
+    toolsOpened.push_back(caption);
+    return true;
+  };
+  env->Hooks.ToolAvailable = [](const std::string &caption) { return caption == "&Cluster Data..."; };
+  EXPECT_TRUE(env->Visible("&Cluster Data..."));
+  EXPECT_FALSE(env->Visible("&QSO List..."));
+  env->OpenTool("&QSO List...");
+  env->OpenTool("&Cluster Data...");
+  EXPECT_EQ(toolsOpened, std::vector<std::string>{"&Cluster Data..."});
+  EXPECT_TRUE(env->Enabled("&Cluster Data...")); // a list, not a window of its own: it can be opened again
+}
+
+TEST_F(EnvironmentFixture, WithoutTheRadioPanelThePulsarExerciseAndTheRadioSwitchAreNotOffered) {
+  auto env = Demo([](OptsRec &o) { o.VObs = true; });
+  env->Hooks.ShowRadioPanel = nullptr;
+  EXPECT_FALSE(env->Enabled(ExerciseMenuCaption(ExercisePulsars)));
+  EXPECT_FALSE(env->ChooseExercise(ExercisePulsars));
+  ASSERT_TRUE(env->ChooseExercise(ExerciseMovingObject));
+  EXPECT_TRUE(env->OpticalSwitch.Visible);
+  EXPECT_FALSE(env->RadioSwitch.Visible);
+  EXPECT_FALSE(env->Visible("&Radio"));
+}
+
+TEST_F(EnvironmentFixture, ToolWindowsComeBackThroughTheirWindowEntries) {
+  auto env = InObservatory(ExerciseAllInstruments);
+  EXPECT_FALSE(env->Visible("Spectral Classification"));
+  env->OpenTool("&Spectral Classification");
+  EXPECT_TRUE(env->Visible("Spectral Classification"));
+  EXPECT_FALSE(env->Enabled("&Spectral Classification")); // one window per tool
+  env->ShowToolWindow("Spectral Classification");
+  EXPECT_EQ(toolsOpened, (std::vector<std::string>{"&Spectral Classification", "&Spectral Classification"}));
+  // Help entries reach the help windows.
+  env->OpenHelp("&Topics...");
+  EXPECT_EQ(helpOpened, std::vector<std::string>{"&Topics..."});
+}
+
+TEST_F(EnvironmentFixture, AMenuCaptionThatNamesNoEntryFailsLoudly) {
+  auto env = Demo();
+  EXPECT_THROW(env->Menu("&Spectral Clasification"), std::logic_error);
+  EXPECT_THROW((void)env->Enabled("Tele&Scopes"), std::logic_error);
+  EXPECT_THROW((void)env->Visible("Window"), std::logic_error); // the entry's caption ends in a blank
+  const size_t entries = env->Menus.size();
+  EXPECT_NO_THROW(env->Menu("Tele&scopes"));
+  EXPECT_EQ(env->Menus.size(), entries); // nothing was made on the way
 }
 
 // ---- Entering the observatory ----

@@ -123,6 +123,40 @@ TEST_F(MainWindowFixture, RadioOptionsAreSavedOnlyWhenTheyChanged) {
   EXPECT_EQ(again.model().RadiOptsWork.Aperture, 42);
 }
 
+TEST_F(MainWindowFixture, RadioOptionsThatCannotBeSavedAreReportedAndStayPending) {
+  TEnvironment1 w(prompter, platform);
+  ASSERT_TRUE(w.StartUp());
+  Environment &env = w.model();
+  // A directory stands where the radio options file is to be written.
+  fs::create_directories(root / "data" / "OBZ_RADI.INI");
+  env.RadioStore().Opts().Aperture = 42;
+  env.RadioChanged = true;
+  prompter.clear();
+  prompter.answer(Answer::Yes);
+  env.OptionsClosed(true);
+  ASSERT_EQ(prompter.shown().size(), 2u);
+  EXPECT_EQ(prompter.last().caption, "Options File Error!");
+  EXPECT_EQ(prompter.last().icon, Icon::Stop);
+  EXPECT_TRUE(prompter.last().text.starts_with("Unable to save Options!\r\n\r\nFileName: " + dataDir() +
+                                               "OBZ_RADI.INI\r\n"))
+      << prompter.last().text;
+  EXPECT_TRUE(env.RadioChanged);
+  EXPECT_TRUE(env.UpdatesPending);
+  EXPECT_TRUE(env.Enabled("&Save Updates"));
+
+  // Once the obstacle is gone the next save writes them.
+  fs::remove(root / "data" / "OBZ_RADI.INI");
+  prompter.clear();
+  prompter.answer(Answer::Yes);
+  env.SaveUpdates();
+  EXPECT_EQ(prompter.shown().size(), 1u); // only the save question
+  EXPECT_FALSE(env.RadioChanged);
+  EXPECT_FALSE(env.UpdatesPending);
+  TEnvironment1 again(prompter, platform);
+  ASSERT_TRUE(again.StartUp());
+  EXPECT_EQ(again.model().RadiOptsWork.Aperture, 42);
+}
+
 TEST_F(MainWindowFixture, DemonstrationStartLogsInAsDemoAndLogsOutOnClose) {
   {
     TEnvironment1 setup(prompter, platform);

@@ -2,12 +2,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -134,6 +136,47 @@ TEST_F(ObsWindowFixture, DomeButtonsRunTheDomeTimer) {
   EXPECT_FALSE(w.model().OpticalSwitch.On);
   EXPECT_EQ(w.opticalSwitch()->text(), "Off");
   EXPECT_TRUE(w.closeButton()->isEnabled());
+}
+
+// Every entry of the model is a menu entry of the window and back, and in the program as built today the
+// entries of parts that do not exist yet are not offered to the student.
+TEST_F(ObsWindowFixture, MenusOfferOnlyWhatIsBuilt) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  for (const auto &[caption, item] : w.model().Menus)
+    EXPECT_TRUE(w.action(caption) != nullptr || w.menu(caption) != nullptr) << caption;
+  std::vector<QAction *> all;
+  std::function<void(QMenu *)> collect = [&](QMenu *m) {
+    for (QAction *a : m->actions()) {
+      if (a->isSeparator()) continue;
+      all.push_back(a);
+      if (a->menu()) collect(a->menu());
+    }
+  };
+  for (QAction *top : w.menuBar()->actions()) {
+    all.push_back(top);
+    collect(top->menu());
+  }
+  for (QAction *a : all) {
+    const std::string caption = a->menu() ? a->menu()->title().toStdString() : a->text().toStdString();
+    EXPECT_EQ(w.model().Menus.count(caption), 1u) << caption;
+  }
+
+  w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
+  ASSERT_EQ(w.model().Stage, 3);
+  for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
+                        "&HR Diagram Analysis", "&Cluster Data...", "&QSO List...", "&On Help", "&Topics...", "&User",
+                        "&Radio", "&Radio Telescope Control Panel", "&Review Measurements..."}) {
+    QAction *a = w.action(c);
+    ASSERT_NE(a, nullptr) << c;
+    EXPECT_FALSE(a->isVisible() && a->isEnabled()) << c;
+  }
+  EXPECT_FALSE(w.menu("&Pulsar Results")->menuAction()->isVisible());
+  EXPECT_FALSE(w.action(ExerciseMenuCaption(ExercisePulsars))->isEnabled());
+  EXPECT_FALSE(w.radioSwitch()->isVisibleTo(&w));
+  // What is built stays offered.
+  for (const char *c : {"Access &0.4 Meter", "&Load Saved Data...", "Sp&readsheet", "&About..."})
+    EXPECT_TRUE(w.action(c)->isVisible() && w.action(c)->isEnabled()) << c;
 }
 
 TEST_F(ObsWindowFixture, WebPagesGoToTheBrowser) {

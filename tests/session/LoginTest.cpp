@@ -30,9 +30,44 @@ TEST(LoginStudentID, DerivedFromName1) {
       {"Ana Maria de la Cruz", "ACruz"},  // the text after the LAST blank
       {"Jo Wolfeschlegelstein", "JWolfesc"}, // cut to 8 in all, initial included
       {"\xC3\x89mile Zola", "\xC3\x89Zola"},  // a two-byte initial is one character
-      {"Mary ", "M"},                     // nothing after the last blank
+      {"Mary ", "Mary"},                  // a trailing blank is not a word break
+      // Blanks around the name never change the student: each of these is Mary Smith.
+      {"Mary Smith", "MSmith"},
+      {"Mary Smith ", "MSmith"},
+      {"  Mary Smith", "MSmith"},
+      {"\tMary Smith \t ", "MSmith"},
+      {"Mary Smith\xC2\xA0", "MSmith"}, // a no-break space typed at the end
+      {"Mark Twain ", "MTwain"},          // and she does not share a directory with Mark Twain
   };
   for (const Case &c : cases) EXPECT_EQ(DeriveStudentID(c.name1), c.id) << c.name1;
+}
+
+TEST(LoginStudentID, OnlySafeCharactersNameTheDirectory) {
+  struct Case {
+    const char *name1, *id;
+  } cases[] = {
+      {"../../..", "________"},
+      {"..\\..\\Windows", "______Wi"},
+      {"Ann O'Brien", "AO_Brien"},
+      {"a/b", "a_b"},
+      {"Jean-Luc Picard", "JPicard"},
+      {"Mary Smith-Jones", "MSmith-J"},
+      {"con", "con_"}, // a device name on Windows file systems
+      {"Lpt1", "Lpt1_"},
+      {"Nul.txt", "Nul_txt"},
+      {"Com", "Com"},
+      {"x:y*z?", "x_y_z_"},
+      {"Ann \"Q\" <x>", "A_x_"},
+      {"Bj\xC3\xB6rk", "Bj\xC3\xB6rk"}, // letters of any script are kept
+      {"Bad\xFF\xFE", "Bad__"},          // bytes that are no text are not
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name1);
+    const std::string id = DeriveStudentID(c.name1);
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(SafeStudentID(id), id); // already safe
+    for (char ch : id) EXPECT_TRUE(ch != '.' && ch != '/' && ch != '\\' && ch != ':' && ch != ' ');
+  }
 }
 
 TEST(LoginStudentID, CutCharsNeverSplitsACharacter) {
@@ -116,6 +151,33 @@ TEST(LoginDialogModel, OkQuestionsAndResults) {
        Icon::Warning,
        Buttons::OkCancel,
        {"", "Joe Bloggs", "", "", "3", ""}},
+      {"blanks around the entries are dropped",
+       {{"  Mary Smith  ", " Joe Bloggs", "", "\tAl "}, " 12 "},
+       Answer::Yes,
+       true,
+       "Login Completed?",
+       "Have You Finished Logging In?",
+       Icon::Question,
+       Buttons::YesNo,
+       {"Mary Smith", "Joe Bloggs", "", "Al", "12", "MSmith"}},
+      {"a first name of blanks is no name",
+       {{"   ", "Joe Bloggs", "", ""}, "3"},
+       Answer::Ok,
+       true,
+       "No Entry!",
+       "You Didn't Enter Anything!",
+       Icon::Warning,
+       Buttons::OkCancel,
+       {"*** Student Did Not Log In Properly ***", "Joe Bloggs", "", "", "3", "NOLOG"}},
+      {"a cut that ends in a blank drops it",
+       {{std::string(39, 'M') + " Smith", "", "", ""}, "1"},
+       Answer::Yes,
+       true,
+       "Login Completed?",
+       "Have You Finished Logging In?",
+       Icon::Question,
+       Buttons::YesNo,
+       {std::string(39, 'M'), "", "", "", "1", "MMMMMMMM"}},
       {"long entries are cut",
        {{longName, "", "", longName}, "12345"},
        Answer::Yes,
@@ -313,6 +375,34 @@ TEST_F(LoginFiles, UserDirIsCreatedWithItsParents) {
   // A second run finds it and keeps the name.
   ASSERT_TRUE(MakeUserDir(opts, rec, prompter));
   EXPECT_TRUE(prompter.empty());
+}
+
+TEST_F(LoginFiles, UserDirAlwaysLiesInsideDataDir) {
+  const fs::path data = root / "Data";
+  const std::string hostile[] = {"../../..", "..", ".", "..\\..\\..\\etc", "/tmp/x", "C:\\Windows", "Mary Smith/..",
+                                 std::string("a\0b", 3), "\xE2\x80\xAE..", "~root", "$HOME"};
+  for (const std::string &name : hostile) {
+    SCOPED_TRACE(name);
+    OptsRec opts;
+    opts.DataDir = dataDir + "Data\\";
+    // The identity as the login derives it, and one put into the record by any other means.
+    for (const std::string &id : {DeriveStudentID(name), name}) {
+      opts.UserDir.clear();
+      ScriptedPrompter prompter;
+      ASSERT_TRUE(MakeUserDir(opts, LoginRec{name, "", "", "", "", id}, prompter));
+      ASSERT_TRUE(opts.UserDir.starts_with(opts.DataDir + "Users\\"));
+      const std::string leaf = opts.UserDir.substr(opts.DataDir.size() + 6);
+      ASSERT_FALSE(leaf.empty());
+      EXPECT_EQ(leaf.find_first_of("\\/", 0), leaf.size() - 1) << leaf; // one directory, then the separator
+      const fs::path made = fs::weakly_canonical(fs::path(NativePath(opts.UserDir)));
+      EXPECT_EQ(made.parent_path(), fs::weakly_canonical(data / "Users"));
+      EXPECT_TRUE(fs::is_directory(made));
+    }
+  }
+  // Nothing was made beside the data directory.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto &e : fs::directory_iterator(root)) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(LoginFiles, UserDirAlreadyChosenIsKept) {

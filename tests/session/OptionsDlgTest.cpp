@@ -274,16 +274,59 @@ TEST_F(OptionsDlgFixture, TelescopeDialog) {
   const SiteRec siteBefore = store.Opts().Scopes[2].Site;
   click(dlg.findChild<QPushButton *>("Site2"));
   EXPECT_EQ(shownSite, siteBefore);
-  EXPECT_EQ(store.Opts().Scopes[2].Site.Name, "Elsewhere");
+  EXPECT_EQ(store.Opts().Scopes[2].Site, siteBefore); // taken, but stored only with OK
 
   retype(dlg.entry("2.MinAlloc"), "6.5");
   click(dlg.findChild<QPushButton *>("OK"));
   EXPECT_EQ(prompter.last().caption, "Non-Numeric Value!");
   EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(store.Opts().Scopes[2].Site, siteBefore);
   retype(dlg.entry("2.MinAlloc"), "6");
   click(dlg.findChild<QPushButton *>("OK"));
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(store.Opts().Scopes[2].MinAlloc, 6);
+  EXPECT_EQ(store.Opts().Scopes[2].Site.Name, "Elsewhere");
+}
+
+TEST_F(OptionsDlgFixture, TelescopeDialogCancelledAfterAnErrorChangesNothing) {
+  const OptsRec before = store.Opts();
+  TScopeDataDlg dlg(store, prompter);
+  dlg.SiteDialog = [](SiteRec &site) {
+    site.Name = "Elsewhere";
+    site.Alt = 1.0f;
+    return true;
+  };
+  dlg.show();
+  // Good entries on every page, a site changed, then one bad entry on the last page.
+  retype(dlg.entry("0.Seeing"), "2.5");
+  retype(dlg.entry("1.Aperture"), "1000");
+  click(dlg.findChild<QPushButton *>("Site1"));
+  retype(dlg.entry("2.Aperture"), "big");
+  click(dlg.findChild<QPushButton *>("OK"));
+  EXPECT_EQ(prompter.last().caption, "Non-Numeric Value!");
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(store.Opts(), before);
+  click(dlg.findChild<QPushButton *>("Cancel"));
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(store.Opts(), before);
+}
+
+TEST_F(OptionsDlgFixture, SiteDialogCancelledAfterAnErrorChangesNothing) {
+  SiteRec site = store.Opts().Scopes[0].Site;
+  const SiteRec original = site;
+  TStationDlg dlg(site, prompter);
+  dlg.show();
+  retype(dlg.entry("Name"), "Somewhere");
+  retype(dlg.entry("UtLt"), "3");
+  retype(dlg.entry("Alt"), "500");
+  retype(dlg.entry("LongDeg"), "10");
+  retype(dlg.entry("LatDeg"), "95"); // the last check fails
+  click(dlg.findChild<QPushButton *>("OK"));
+  EXPECT_EQ(prompter.last().text, "Latitude is Invalid!");
+  EXPECT_EQ(site, original);
+  click(dlg.findChild<QPushButton *>("Cancel"));
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(site, original);
 }
 
 TEST_F(OptionsDlgFixture, SiteLongitudeBeyond180IsRefused) {

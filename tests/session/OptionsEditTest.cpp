@@ -561,8 +561,8 @@ TEST_F(OptionsEditFixture, ScopeBytesAndBadEntries) {
   EXPECT_EQ(failed, "1.ReapWait");
   EXPECT_EQ(prompter.last().caption, "Non-Numeric Value!");
   EXPECT_EQ(messagesWithCaption(prompter, "Non-Numeric Value!"), 1u);
-  EXPECT_FLOAT_EQ(rec.Scopes[0].Seeing, 2.5f);                            // before: kept
-  EXPECT_FLOAT_EQ(rec.Scopes[2].Aperture, store.Opts().Scopes[2].Aperture); // after: untouched
+  // Nothing is stored unless every entry is a number: neither the entries before the bad one nor after.
+  EXPECT_EQ(rec, store.Opts());
 }
 
 TEST_F(OptionsEditFixture, SiteIsWrittenBackOnlyOnOK) {

@@ -4,6 +4,7 @@
 #include "foundations/MathStd.h"
 
 #include <cstdlib>
+#include <tuple>
 
 namespace stelo::optstest {
 namespace {
@@ -67,6 +68,16 @@ TEST(OptionsOrbitFile, KindFromTheName) {
 TEST_F(OptionsFixture, WriteProtectionTestLeavesNothingBehind) {
   EXPECT_FALSE(IsWriteProtected(dataDir()));
   EXPECT_FALSE(fs::exists(root / "data" / "Test.tmp"));
+  EXPECT_TRUE(fs::is_empty(root / "data"));
+  // A file of the user's called like a probe file is neither emptied nor removed.
+  writeBytes(root / "data" / "Test.tmp", "my notes");
+  writeBytes(root / "data" / "test.tmp", "more notes");
+  EXPECT_FALSE(IsWriteProtected(dataDir()));
+  EXPECT_EQ(readBytes(root / "data" / "Test.tmp"), "my notes");
+  EXPECT_EQ(readBytes(root / "data" / "test.tmp"), "more notes");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto &e : fs::directory_iterator(root / "data")) ++entries;
+  EXPECT_EQ(entries, 2u);
   writeBytes(root / "plain", "x");
   EXPECT_TRUE(IsWriteProtected(ProgramPath((root / "plain" / "sub").string())));
   EXPECT_TRUE(IsWriteProtected(ProgramPath((root / "missing").string())));
@@ -203,35 +214,39 @@ TEST_F(OptionsFixture, StartUpReadsDataDirThenProgramDirThenDefaults) {
 
   struct Case {
     const char *name;
-    bool dataFile, dataBroken, pgmFile;
+    bool dataFile, dataBroken, pgmFile, pgmBroken;
     std::string tblNum;
     size_t messages;
   };
   const Case cases[] = {
-      {"data dir first", true, false, true, "D1", 0},
-      {"program dir next", false, false, true, "P2", 0},
-      {"broken data file is skipped", true, true, true, "P2", 1},
-      {"defaults last", false, false, false, "", 0},
+      {"data dir first", true, false, true, false, "D1", 0},
+      {"program dir next", false, false, true, false, "P2", 0},
+      {"broken data file is skipped", true, true, true, false, "P2", 1},
+      {"defaults last", false, false, false, false, "", 0},
+      {"broken all-users file is skipped", false, false, true, true, "", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(root / "data" / "OBZ_OPTS.INI");
-    fs::remove(root / "pgm" / "OBZ_OPTS.INI");
-    if (c.dataFile) {
-      std::string bytes = OptsFileBytes(fromData);
-      if (c.dataBroken) bytes.pop_back();
-      writeBytes(root / "data" / "OBZ_OPTS.INI", bytes);
-    }
-    if (c.pgmFile) writeOpts(root / "pgm" / "OBZ_OPTS.INI", fromPgm);
+    for (const char *dir : {"data", "pgm"})
+      for (const char *name : {"OBZ_OPTS.INI", "OBZ_OPTS.BAD"}) fs::remove(root / dir / name);
+    std::string dataBytes = OptsFileBytes(fromData), pgmBytes = OptsFileBytes(fromPgm);
+    if (c.dataBroken) dataBytes.pop_back();
+    if (c.pgmBroken) pgmBytes.pop_back();
+    if (c.dataFile) writeBytes(root / "data" / "OBZ_OPTS.INI", dataBytes);
+    if (c.pgmFile) writeBytes(root / "pgm" / "OBZ_OPTS.INI", pgmBytes);
     ScriptedPrompter p;
     OptsObj s(p, platform);
     ASSERT_TRUE(s.Init("OBZ_OPTS.INI", "1.500"));
     EXPECT_EQ(s.Opts().TblNum, c.tblNum);
     EXPECT_FALSE(s.Opts().Admin);
     EXPECT_EQ(p.shown().size(), c.messages);
-    if (c.dataBroken) {
+    // A broken file, even the instructor's file for all users, is set aside, never destroyed.
+    for (auto [broken, dir, bytes] :
+         {std::tuple{c.dataBroken, "data", dataBytes}, std::tuple{c.pgmBroken, "pgm", pgmBytes}}) {
+      if (!broken) continue;
       EXPECT_EQ(p.shown()[0].caption, "File Error");
-      EXPECT_FALSE(fs::exists(root / "data" / "OBZ_OPTS.INI"));
+      EXPECT_FALSE(fs::exists(root / dir / "OBZ_OPTS.INI"));
+      EXPECT_EQ(readBytes(root / dir / "OBZ_OPTS.BAD"), bytes);
     }
   }
 }

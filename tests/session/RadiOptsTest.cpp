@@ -308,11 +308,13 @@ TEST_F(RadiOptsFixture, VersionIsComparedToTwoDecimals) {
     writeBytes(dataFile(), RadiOptsFileBytes(r));
     EXPECT_EQ(store.ReadFile(dataDir() + "OBZ_RADI.INI"), c.accepted);
     EXPECT_EQ(fs::exists(dataFile()), c.accepted);
+    EXPECT_EQ(fs::exists(root / "data" / "OBZ_RADI.BAD"), !c.accepted);
     EXPECT_EQ(prompter.empty(), c.accepted);
+    fs::remove(root / "data" / "OBZ_RADI.BAD");
   }
 }
 
-TEST_F(RadiOptsFixture, ObsoleteFileIsReportedDeletedAndDefaultsFollow) {
+TEST_F(RadiOptsFixture, ObsoleteFileIsReportedKeptAsideAndDefaultsFollow) {
   RadiOptsRec old = changed();
   old.StoredVersion = "1.4";
   writeBytes(dataFile(), RadiOptsFileBytes(old));
@@ -320,9 +322,11 @@ TEST_F(RadiOptsFixture, ObsoleteFileIsReportedDeletedAndDefaultsFollow) {
   EXPECT_FALSE(s.Init("OBZ_RADI.INI", pgmDir(), "1.500", dataDir()));
   ASSERT_EQ(prompter.shown().size(), 1u);
   EXPECT_EQ(prompter.last().caption, "Version Error");
-  EXPECT_EQ(prompter.last().text, "Options File " + dataDir() + "OBZ_RADI.INI is obsolete.\r\n" + kContinue);
+  EXPECT_EQ(prompter.last().text, "Options File " + dataDir() + "OBZ_RADI.INI is obsolete.\r\n" + kContinue +
+                                      "\r\n\r\nThe old file was kept as " + dataDir() + "OBZ_RADI.BAD.");
   EXPECT_EQ(prompter.last().icon, Icon::Information);
   EXPECT_FALSE(fs::exists(dataFile()));
+  EXPECT_EQ(readBytes(root / "data" / "OBZ_RADI.BAD"), RadiOptsFileBytes(old));
   EXPECT_EQ(s.Opts(), defaults());
 }
 
@@ -348,10 +352,12 @@ TEST_F(RadiOptsFixture, UnreadableVersionIsReportedAsObsolete) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.last().caption, "Version Error");
     EXPECT_FALSE(fs::exists(dataFile()));
+    EXPECT_EQ(readBytes(root / "data" / "OBZ_RADI.BAD"), RadiOptsFileBytes(changed()).substr(0, length));
+    fs::remove(root / "data" / "OBZ_RADI.BAD");
   }
 }
 
-TEST_F(RadiOptsFixture, ShortFileIsReportedDeletedAndLeavesTheRecordAlone) {
+TEST_F(RadiOptsFixture, ShortFileIsReportedKeptAsideAndLeavesTheRecordAlone) {
   const RadiOptsRec before = defaults();
   for (size_t length : {72u, 500u, 981u}) {
     SCOPED_TRACE(length);
@@ -364,8 +370,12 @@ TEST_F(RadiOptsFixture, ShortFileIsReportedDeletedAndLeavesTheRecordAlone) {
     EXPECT_TRUE(prompter.last().text.starts_with("Options File " + dataDir() + "OBZ_RADI.INI is Invalid.\r\n" +
                                                  kContinue))
         << prompter.last().text;
+    EXPECT_TRUE(prompter.last().text.ends_with("\r\n\r\nThe old file was kept as " + dataDir() + "OBZ_RADI.BAD."))
+        << prompter.last().text;
     EXPECT_EQ(prompter.last().icon, Icon::Information);
     EXPECT_FALSE(fs::exists(dataFile()));
+    EXPECT_EQ(readBytes(root / "data" / "OBZ_RADI.BAD"), RadiOptsFileBytes(changed()).substr(0, length));
+    fs::remove(root / "data" / "OBZ_RADI.BAD");
     EXPECT_EQ(store.Opts(), before); // nothing half-read
   }
 
