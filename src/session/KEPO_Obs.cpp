@@ -61,7 +61,7 @@ const char *const kToolItems[] = {"&QSO List...",           "&Cluster Data...", 
 
 // Entries that open a tool of a later part through Hooks.OpenTool: offered only when the tool is built.
 const char *const kBuiltLaterTools[] = {"&Spectral Classification", "Spectrum &Measuring",     "Radio &Pulsar Analysis",
-                                        "&HR Diagram Analysis",     "LSS &Wedge Plot",         "Create Hotlist...",
+                                        "&HR Diagram Analysis",     "LSS &Wedge Plot",
                                         "&Review Measurements...",  "&Save Measurements...",   "&Clear Measurement List",
                                         "&Asteroid List",           "Asteroid &Orbit Selection...", "&Cluster Data...",
                                         "&QSO List...",             "LSS &Galaxy Data..."};

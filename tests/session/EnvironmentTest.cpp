@@ -293,7 +293,7 @@ TEST_F(EnvironmentFixture, EntriesOfPartsNotBuiltAreNotOffered) {
     env->OpenTool(c); // chosen anyway: nothing happens, nothing breaks
   }
   for (const char *c : {"&Pulsar Results", "&On Help", "&Topics...", "&User", "&Radio",
-                        "&Radio Telescope Control Panel", "Create Hotlist...", "LSS &Wedge Plot", "&Asteroid List"})
+                        "&Radio Telescope Control Panel", "LSS &Wedge Plot", "&Asteroid List"})
     EXPECT_FALSE(env->Visible(c) || env->Enabled(c)) << c;
   env->OpenHelp("&User");
   env->AccessScope(kScopeRadio);
