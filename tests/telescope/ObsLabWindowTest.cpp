@@ -284,5 +284,33 @@ TEST(ObsLabWindowShots, PleiadesFinderAndTelescope) {
   EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-view-pleiades-ccd.png"));
 }
 
+
+// The finder and the telescope view pointed at Polaris, as a student points them (only with STELO_SHOTS).
+TEST(ObsLabWindowShots, PolarisFinderAndTelescope) {
+  const std::filesystem::path cat = std::filesystem::path(STELO_PROGRAM_DIR) / "CGSC";
+  if (!std::getenv("STELO_SHOTS") || !std::filesystem::exists(cat / "TABLES" / "REGIONS.BIN"))
+    GTEST_SKIP() << "set STELO_SHOTS with a built catalogue";
+  std::filesystem::create_directories("/tmp/stelo-shots");
+  WindowRig rig;
+  rig.opts.CGSCPath = rig.opts.FGSCPath = ProgramPath(cat.string());
+  rig.m().view().Invalidate();
+  QTest::mouseClick(rig.win->trackingButton(), Qt::LeftButton);
+  rig.opts.TestMode = true;
+  SlewTarget = SlewTargetRec{2 + 31 / 60.0L + 49.09L / 3600, 89 + 15 / 60.0L + 50.8L / 3600};
+  rig.m().ProgrammedSlew();
+  rig.opts.TestMode = false;
+  rig.m().tick();
+  rig.win->SyncFromModel();
+  bool polaris = false;
+  for (const FieldStarRec &s : rig.m().view().FinderField().stars)
+    if (s.vMag < 2.5 && std::fabs(s.dec - 89.264) < 0.01) polaris = true;
+  EXPECT_TRUE(polaris) << "Polaris is in the finder field";
+  EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-finder-polaris.png"));
+  EXPECT_TRUE(rig.m().view().FieldPic.save("/tmp/stelo-shots/telescope-finder-polaris-picture.png"));
+  rig.win->viewSelector()->setCurrentIndex(0);
+  rig.win->instrumentSelector()->setCurrentIndex(rig.win->instrumentSelector()->findText("Photometer"));
+  EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-view-polaris-photometer.png"));
+}
+
 } // namespace
 } // namespace stelo::test
