@@ -39,6 +39,12 @@ Answer PanelPrompter::ask(const std::string &caption, const std::string &text, I
 }
 
 void PanelPrompter::ShowPending() {
+  if (showing_) return; // the outer call shows what arrives meanwhile
+  showing_ = true;
+  struct Done {
+    bool &flag;
+    ~Done() { flag = false; }
+  } done{showing_};
   while (!pending_.empty()) {
     const Held h = pending_.front();
     pending_.erase(pending_.begin());

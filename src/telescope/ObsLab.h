@@ -77,6 +77,7 @@ private:
   };
   Prompter &target_;
   int holding_ = 0;
+  bool showing_ = false;
   int firstOnly_ = 0;
   int sinceFirst_ = 0;
   long reported_ = 0;

@@ -423,8 +423,9 @@ void TObsrvtry::PostPendingMessages() {
   if (drainPosted_ || !model_.HasPendingMessages()) return;
   drainPosted_ = true;
   QTimer::singleShot(0, this, [this] {
-    drainPosted_ = false;
+    // Ticks during the boxes hold their messages back; the same drain shows them after these.
     model_.ShowPendingMessages();
+    drainPosted_ = false;
     SyncFromModel();
   });
 }
@@ -450,7 +451,6 @@ void TObsrvtry::clocktimerTimer() {
 }
 void TObsrvtry::SlewTimerTimer() {
   model_.SlewTimerTick();
-  SyncFromModel();
   PostPendingMessages();
 }
 void TObsrvtry::SlewTimer2Timer() {

@@ -23,8 +23,6 @@ namespace stelo {
 namespace {
 const std::string kCrLf = "\r\n";
 
-long Round(double v) { return std::lround(v); }
-
 // Right ascension inside a field's bounds (the field may cross 0 h).
 bool RAInside(double ra, double minRA, double maxRA) {
   if (maxRA >= minRA) return ra >= minRA && ra <= maxRA;

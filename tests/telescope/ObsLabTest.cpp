@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include <erfa.h>
 
@@ -619,6 +620,49 @@ TEST(ObsLabTicks, ClockIsPausedWhileAFieldLoads) {
   const int before = rig.lab->TickCount;
   rig.lab->tick();
   EXPECT_EQ(rig.lab->TickCount, before + 1) << "running again after the load";
+}
+
+
+// Counts how deeply message boxes are nested; runs a hook while the first box is up.
+struct NestingPrompter : ScriptedPrompter {
+  std::function<void()> whileShown;
+  int depth = 0, maxDepth = 0;
+  Answer ask(const std::string &caption, const std::string &text, Icon icon, Buttons buttons) override {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    if (auto hook = std::exchange(whileShown, nullptr)) hook();
+    const Answer a = ScriptedPrompter::ask(caption, text, icon, buttons);
+    --depth;
+    return a;
+  }
+};
+
+TEST(ObsLabTicks, MessagesShownAfterTicksNeverStack) {
+  TelescopeRig rig;
+  NestingPrompter boxes;
+  rig.lab = std::make_unique<ObsLab>(rig.opts, rig.clock, rig.clockOffset, boxes, rig.sound);
+  rig.opts.LimitSlew = true;
+  rig.start(0);
+  rig.lab->ShowPendingMessages();
+  boxes.clear();
+  rig.lab->SetDec(0);
+  rig.lab->SetRA(rig.lab->LST - 5.1);
+  rig.advanceSeconds(20 * 60);
+  rig.lab->tick(); // the drive turns off at the western limit
+  ASSERT_TRUE(rig.lab->HasPendingMessages());
+  // While the first box is up the timers go on: a tick holds new messages and its drain is posted.
+  boxes.whileShown = [&] {
+    rig.lab->view().Invalidate();
+    rig.advanceSeconds(0.1);
+    rig.lab->tick();
+    rig.lab->ShowPendingMessages();
+  };
+  rig.lab->ShowPendingMessages();
+  EXPECT_EQ(boxes.maxDepth, 1) << "one box at a time";
+  EXPECT_GT(boxes.shown().size(), 1u) << "the messages held meanwhile follow";
+  EXPECT_EQ(boxes.shown().front().caption, "Horizon Limit Reached!");
+  EXPECT_FALSE(rig.lab->HasPendingMessages());
+  rig.lab.reset(); // before the prompter it shows its messages through
 }
 
 } // namespace
