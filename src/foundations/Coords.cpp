@@ -33,6 +33,15 @@ Extended SiderealAngle(bool apparent, Extended jd) {
   return angle;
 }
 
+Extended LocalSiderealHours(Extended jd, Extended longitude) {
+  Extended hours = (SiderealAngle(false, jd) + longitude) * 24 / TwoPi;
+  if (hours > 24)
+    hours -= 24;
+  else if (hours < 0)
+    hours += 24;
+  return hours;
+}
+
 Extended NutationInLongitude(Extended jd) {
   const Extended u = TenMillennia(jd);
   const Extended omega = 2.18L - 3375.70L * u + 0.36L * u * u;

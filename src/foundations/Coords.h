@@ -10,6 +10,10 @@ namespace stelo {
 // with apparent, the equation of the equinoxes of the low-precision nutation is added (not reduced again).
 Extended SiderealAngle(bool apparent, Extended jd);
 
+// Local mean sidereal time in hours for the Julian date jd (UT) at a longitude (radians, east positive):
+// the mean SiderealAngle plus the longitude, brought into 0..24 once. The telescope panels' clock.
+Extended LocalSiderealHours(Extended jd, Extended longitude);
+
 // (jd - 2451545) / 3652500: the time argument of the low-precision nutation terms (defined with the
 // date-time functions in DateTime.cpp).
 Extended JulianTenMillennia(Extended jd);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundations/Coords.h"
 #include "foundations/StringUt.h"
 
 namespace stelo {
@@ -210,16 +211,7 @@ std::string DateTimeObj::AstroDateText(int decimals) const {
 std::string DateTimeObj::JDText(int decimals) const { return FixedText(decimals, JulianDate()); }
 
 Extended DateTimeObj::LocalSiderealHours(Extended longitude) const {
-  const Extended d = JulianDate() - 2451545.0L;
-  const Extended t = d / 36525.0L;
-  Extended theta = 280.46061837L + 360.98564736629L * d + t * t * (0.000387933L - t / 38710000.0L);
-  theta = FracPart(theta / 360) * 360; // (-360, 360)
-  Extended angle = theta * kPi / 180;
-  if (angle < 0) angle += kTwoPi;
-  Extended hours = (angle + longitude) * 24 / kTwoPi;
-  if (hours > 24) hours -= 24;
-  else if (hours < 0) hours += 24;
-  return hours;
+  return ::stelo::LocalSiderealHours(JulianDate(), longitude);
 }
 
 // ---- free functions ----

@@ -76,7 +76,8 @@ public:
   std::string AstroDateText(int decimals) const;
   std::string JDText(int decimals) const;
 
-  // Local mean sidereal time in hours (0..24) at a longitude in radians, east positive (IAU 1982 expression).
+  // Local mean sidereal time in hours (0..24) at a longitude in radians, east positive: the free
+  // LocalSiderealHours (Coords) at this object's Julian date.
   Extended LocalSiderealHours(Extended longitude) const;
 };
 

@@ -267,6 +267,7 @@ void Environment::OptionsClosed(bool ok) {
   OptsWork.CurMaxLmda = OptsWork.MaxLmda;
   UpdatesPending = true;
   AdminSave = OptsWork.Admin;
+  if (Hooks.RebuildField) Hooks.RebuildField();
   RefreshOptionMenus();
   SaveUpdates();
   RefreshOptionMenus();
@@ -793,6 +794,8 @@ void Environment::SetOpticalSwitch(bool on) {
     }
     DomeControlsEnabled = false;
     Menu(kDateTimeItem).Enabled = false;
+    // "Preferences" waits while the telescope panel is shown (always available in edit and test mode).
+    Menu("&Options and Parameters...").Enabled = OptsWork.EditMode || OptsWork.TestMode;
     Menu(kOpticalWindow).Visible = true;
     Menu("Window ").Enabled = true;
     if (Hooks.ShowOpticalPanel) Hooks.ShowOpticalPanel();
@@ -808,6 +811,7 @@ void Environment::OpticalPanelClosed() {
   OpticalSwitch.On = false;
   DomeControlsEnabled = true;
   Menu(kDateTimeItem).Enabled = observatoryEntered_ && Visible(kDateTimeItem) && !RadioSwitch.On;
+  Menu("&Options and Parameters...").Enabled = true;
   Menu(kOpticalWindow).Visible = false;
   if (Hooks.PrepareNakedEye) Hooks.PrepareNakedEye();
   if (PendingScope == kNoScope) Menu(kScopesMenu).Enabled = observatoryEntered_;
@@ -856,6 +860,7 @@ void Environment::DateTimeChosen(const DateTimeObj &chosen) {
   ObsClock.SetFromSerial(now + ClockOffset);
   if (Exercise == ExerciseAllInstruments || Exercise == ExerciseMovingObject)
     Menu("&Asteroid List").Visible = OptsWork.EditMode || Exercise == ExerciseAllInstruments;
+  if (Hooks.RebuildField) Hooks.RebuildField();
   if (Hooks.DateTimeChanged) Hooks.DateTimeChanged();
 }
 

@@ -104,6 +104,8 @@ struct EnvironmentHooks {
   std::function<void()> ResetScope;
   std::function<void()> ShowOpticalPanel;
   std::function<void()> HideOpticalPanel;
+  // RebuildField: the telescope panel reads its star field afresh at the next drawing (new options, new date).
+  std::function<void()> RebuildField;
   // The radio telescope panel.
   std::function<void()> ShowRadioPanel;
   std::function<void()> HideRadioPanel;

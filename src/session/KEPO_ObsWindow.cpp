@@ -297,6 +297,15 @@ TObsrvtry &TEnvironment1::Telescope() {
     obsrvtry_->OnClosed = [this] {
       Run([this] { env_.OpticalPanelClosed(); });
     };
+    obsrvtry_->ShowMainWindow = [this] {
+      showNormal();
+      raise();
+      activateWindow();
+    };
+    // Hiding the panel or changing the telescope closes the instruments measuring through it.
+    obsrvtry_->model().OnCloseInstruments = [this] {
+      if (photometer_ && photometer_->Visible) photometer_->Close();
+    };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
   obsrvtry_->model().SetAccessCounters(&env_.RestrictAccess, &env_.Uses1, &env_.Uses4);
@@ -345,6 +354,9 @@ void TEnvironment1::WireHooks() {
   };
   h.LoadResults = [this](const std::string &path) { return Results().LoadFile(path); };
   h.SelectScope = [this](int scope) { Telescope().model().SelectScope(scope); };
+  h.RebuildField = [this] {
+    if (obsrvtry_) obsrvtry_->model().view().Invalidate();
+  };
   h.ResetScope = [this] { Telescope().model().ResetScope(); };
   h.ShowOpticalPanel = [this] {
     TObsrvtry &panel = Telescope();

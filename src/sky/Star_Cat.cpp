@@ -240,7 +240,18 @@ int64_t StarZoneFiles::Search(int zone, int32_t raTarget) {
     mid = (low + high) / 2;
     if (preadFully(fd, rec, kStarZoneRecSize, mid * kStarZoneRecSize) < kStarZoneRecSize) throw EReadError();
     const int32_t ra = static_cast<int32_t>(rec[0] | (rec[1] << 8) | (rec[2] << 16) | (uint32_t(rec[3]) << 24));
-    if (ra == raTarget) break;
+    if (ra == raTarget) {
+      // Several records may share that right ascension: start at the first of them.
+      while (mid > 0) {
+        if (preadFully(fd, rec, kStarZoneRecSize, (mid - 1) * kStarZoneRecSize) < kStarZoneRecSize)
+          throw EReadError();
+        const int32_t prev =
+            static_cast<int32_t>(rec[0] | (rec[1] << 8) | (rec[2] << 16) | (uint32_t(rec[3]) << 24));
+        if (prev != raTarget) break;
+        --mid;
+      }
+      break;
+    }
     if (ra > raTarget)
       high = mid - 1;
     else
@@ -275,7 +286,6 @@ void GSCFieldObj::ReadZoneStars(const FieldSpec &spec, const RegionList &regions
   for (uint16_t r : regions)
     if (int k = ZoneOfRegion(r)) marked[k - 1] = true;
 
-  const int32_t target = static_cast<int32_t>(std::lround(spec.minRA * 1e7));
   for (int k = 1; k <= kZoneCount; ++k) {
     if (!marked[k - 1]) continue;
     if (int io = zones_.Open(k)) {
@@ -283,53 +293,63 @@ void GSCFieldObj::ReadZoneStars(const FieldSpec &spec, const RegionList &regions
                      fileMessage("Unable to Open Star Catalog File!", zones_.path(k), IOErrorText(io)), Icon::Stop);
       return;
     }
-    const std::string zoneName = kZoneTable[k - 1].name;
-    const int64_t count = zones_.Count(k);
-    int64_t next = zones_.Search(k, target);
-    // Sequential block reads from the search position; blocks grow so that small fields read little.
-    int64_t block = 64;
-    bool done = false;
-    while (!done && next < count) {
-      const int64_t got = zones_.Read(k, next, std::min(block, count - next));
-      if (got <= 0) break;
-      for (int64_t i = 0; i < got; ++i) {
-        const uint8_t *p = zones_.Record(i);
-        const StarZoneRec z = ReadStarZoneRec(p);
-        FieldStarRec s;
-        s.ra = z.ra / 1e7;
-        s.dec = z.dec / 1e5;
-        s.vMag = static_cast<float>(z.vMag / 1000.0);
-        if (finderLimit) {
-          s.bMinusV = 30;
-          s.uMinusB = 30;
-          s.extra = 0;
-          s.spectralCode = 0;
-          s.spTypeAssigned = s.lumClassAssigned = s.bvAssigned = s.ubAssigned = true;
-        } else {
-          s.bMinusV = static_cast<float>(z.bMinusV / 1000.0);
-          s.uMinusB = static_cast<float>(z.uMinusB / 1000.0);
-          s.extra = z.distance;
-          s.spectralCode = z.spectralCode;
-          s.spTypeAssigned = (z.flags & kFlagSpTypeAssigned) != 0;
-          s.lumClassAssigned = (z.flags & kFlagLumClassAssigned) != 0;
-          s.bvAssigned = (z.flags & kFlagBVAssigned) != 0;
-          s.ubAssigned = (z.flags & kFlagUBAssigned) != 0;
-        }
-        s.kind = kKindStar;
-        if (StarInField(spec, s.ra, s.dec, s.vMag) && (!finderLimit || s.vMag <= *finderLimit)) {
-          s.name = zoneName + "-" + z.number;
-          brightest = std::min(brightest, s.vMag);
-          faintest = std::max(faintest, s.vMag);
-          stars.push_back(std::move(s));
-        }
-        if (z.ra / 1e7 > spec.maxRA) {
-          done = true;
-          break;
-        }
-      }
-      next += got;
-      block = std::min<int64_t>(block * 4, 8192);
+    try {
+      ReadZone(k, spec, finderLimit);
+    } catch (const EInOutError &e) {
+      // The reading of an opened file failed: the error ends the field, with the file it happened in.
+      throw EInOutError(e.code(), fileMessage("Unable to Read Star Catalog File!", zones_.path(k), e.what()));
     }
+  }
+}
+
+void GSCFieldObj::ReadZone(int k, const FieldSpec &spec, const float *finderLimit) {
+  const int32_t target = static_cast<int32_t>(std::lround(spec.minRA * 1e7));
+  const std::string zoneName = kZoneTable[k - 1].name;
+  const int64_t count = zones_.Count(k);
+  int64_t next = zones_.Search(k, target);
+  // Sequential block reads from the search position; blocks grow so that small fields read little.
+  int64_t block = 64;
+  bool done = false;
+  while (!done && next < count) {
+    const int64_t got = zones_.Read(k, next, std::min(block, count - next));
+    if (got <= 0) break;
+    for (int64_t i = 0; i < got; ++i) {
+      const uint8_t *p = zones_.Record(i);
+      const StarZoneRec z = ReadStarZoneRec(p);
+      FieldStarRec s;
+      s.ra = z.ra / 1e7;
+      s.dec = z.dec / 1e5;
+      s.vMag = static_cast<float>(z.vMag / 1000.0);
+      if (finderLimit) {
+        s.bMinusV = 30;
+        s.uMinusB = 30;
+        s.extra = 0;
+        s.spectralCode = 0;
+        s.spTypeAssigned = s.lumClassAssigned = s.bvAssigned = s.ubAssigned = true;
+      } else {
+        s.bMinusV = static_cast<float>(z.bMinusV / 1000.0);
+        s.uMinusB = static_cast<float>(z.uMinusB / 1000.0);
+        s.extra = z.distance;
+        s.spectralCode = z.spectralCode;
+        s.spTypeAssigned = (z.flags & kFlagSpTypeAssigned) != 0;
+        s.lumClassAssigned = (z.flags & kFlagLumClassAssigned) != 0;
+        s.bvAssigned = (z.flags & kFlagBVAssigned) != 0;
+        s.ubAssigned = (z.flags & kFlagUBAssigned) != 0;
+      }
+      s.kind = kKindStar;
+      if (StarInField(spec, s.ra, s.dec, s.vMag) && (!finderLimit || s.vMag <= *finderLimit)) {
+        s.name = zoneName + "-" + z.number;
+        brightest = std::min(brightest, s.vMag);
+        faintest = std::max(faintest, s.vMag);
+        stars.push_back(std::move(s));
+      }
+      if (z.ra / 1e7 > spec.maxRA) {
+        done = true;
+        break;
+      }
+    }
+    next += got;
+    block = std::min<int64_t>(block * 4, 8192);
   }
 }
 

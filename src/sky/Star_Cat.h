@@ -295,6 +295,8 @@ protected:
   // Reads the stars of the listed regions' zones from this object's directory. finderLimit: the extra
   // magnitude limit of the finder catalogue (which also takes only position and V), or nothing.
   void ReadZoneStars(const FieldSpec &spec, const RegionList &regions, const float *finderLimit);
+  // The stars of one opened zone file k; an I/O error throws EInOutError.
+  void ReadZone(int k, const FieldSpec &spec, const float *finderLimit);
 
   Prompter &prompter_;
   StarZoneFiles zones_;

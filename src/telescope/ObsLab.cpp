@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundations/Coords.h"
 #include "foundations/DateTime.h"
 #include "foundations/MathStd.h"
 #include "foundations/PathUt.h"
@@ -21,6 +22,37 @@ namespace {
 const std::string kCrLf = "\r\n";
 const char *const kDirNames[4] = {"North", "South", "East", "West"};
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Messages held during ticks
+
+Answer PanelPrompter::ask(const std::string &caption, const std::string &text, Icon icon, Buttons buttons) {
+  ++reported_;
+  const Answer first = buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+  if (firstOnly_ > 0 && sinceFirst_++ > 0) return first;
+  if (holding_ <= 0) return target_.ask(caption, text, icon, buttons);
+  bool waiting = false;
+  for (const Held &h : pending_)
+    if (h.caption == caption && h.text == text) waiting = true;
+  if (!waiting) pending_.push_back({caption, text, icon, buttons});
+  return first;
+}
+
+void PanelPrompter::ShowPending() {
+  if (showing_) return; // the outer call shows what arrives meanwhile
+  showing_ = true;
+  struct Done {
+    bool &flag;
+    ~Done() { flag = false; }
+  } done{showing_};
+  while (!pending_.empty()) {
+    const Held h = pending_.front();
+    pending_.erase(pending_.begin());
+    target_.ask(h.caption, h.text, h.icon, h.buttons);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 ObsLab::ObsLab(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffset, Prompter &prompter, SoundPlayer &sound)
     : opts_(optsWork), clock_(obsClock), clockOffset_(clockOffset), prompter_(prompter), sound_(sound),
@@ -67,6 +99,8 @@ void ObsLab::Play(const std::string &file, bool loop) {
 
 void ObsLab::SelectScope(int scopeIndex) {
   if (scopeIndex < 0 || scopeIndex > 2) return;
+  // The instruments measured with the old telescope and its allotment.
+  if (OnCloseInstruments) OnCloseInstruments();
   ScopeIndex = scopeIndex;
   const ScopeRec &s = opts_.Scopes[scopeIndex];
   LimitMagTerm = opts_.BaseMag + s.ScopeFctr;
@@ -90,6 +124,7 @@ void ObsLab::SelectScope(int scopeIndex) {
 }
 
 void ObsLab::ResetScope() {
+  if (OnCloseInstruments) OnCloseInstruments();
   if (SlewTimerOn || ButtonSlew) sound_.stop();
   if (ProgSlew) sound_.stop();
   Tracking = false;
@@ -97,6 +132,7 @@ void ObsLab::ResetScope() {
   ProgSlew = false;
   SlewSuspended = false;
   SlewReached = false;
+  ReachedTicksLeft = 0;
   RADone = DecDone = true;
   SlewTimerOn = SlewTimer2On = false;
   PoleFlipped = false;
@@ -112,8 +148,8 @@ void ObsLab::ResetScope() {
     view_->InstIndex = InstPhotometer;
   else if (Exercise != ExercisePulsars)
     view_->InstIndex = InstSpectrometer;
-  TrackStopTime = Now();
-  view_->DriftBaseX = view_->FieldOffsetX;
+  // The sky drifts from the new pointing (the field offsets follow it before the picture is rebuilt).
+  RebaseDrift();
   instrumentOpen_ = false;
   ApplyDriveState();
   Changed();
@@ -125,11 +161,21 @@ void ObsLab::Activate() {
   hotList_->ScopeSaveEnabled = opts_.EditMode || !hotList_->HotListSaved;
   if (!ClockRunning) {
     ClockRunning = true;
-    TrackStopTime = Now();
-    view_->DriftBaseX = view_->FieldOffsetX;
+    RebaseDrift();
     ApplyDriveState();
   }
   Changed();
+}
+
+void ObsLab::Deactivate() {
+  if (OnCloseInstruments) OnCloseInstruments();
+}
+
+void ObsLab::RebaseDrift() {
+  TrackStopTime = Now();
+  view_->UpdateOffsets();
+  view_->DriftBaseX = view_->FieldOffsetX;
+  driftBaseRA_ = PointRA;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -160,10 +206,7 @@ void ObsLab::RestoreControls() {
 void ObsLab::ToggleTracking() {
   if (ButtonSlew) return;
   Tracking = !Tracking;
-  if (!Tracking) {
-    TrackStopTime = Now();
-    view_->DriftBaseX = view_->FieldOffsetX;
-  }
+  if (!Tracking) RebaseDrift();
   ApplyDriveState();
   Changed();
 }
@@ -204,10 +247,18 @@ bool ObsLab::CheckLimits(Extended decDeg, Extended haHours) const {
 
 void ObsLab::UpdateClock() {
   clock_.SetFromSerial(Now() + clockOffset_);
-  LST = clock_.LocalSiderealHours(opts_.SiteLong);
+  LST = LocalSiderealHours(clock_.JulianDate(), opts_.SiteLong);
 }
 
 void ObsLab::tick() {
+  // A field being read pauses the clock; a tick never runs inside another one.
+  if (ClockPaused() || inTick_) return;
+  inTick_ = true;
+  struct TickEnd {
+    bool &flag;
+    ~TickEnd() { flag = false; }
+  } tickEnd{inTick_};
+  PanelPrompter::Hold hold(prompter_);
   UpdateClock();
   if (TickCount % 10 == 0) {
     DateText = std::string(MonthNames[clock_.month]) + " " + std::to_string(clock_.day) + ", " +
@@ -222,8 +273,7 @@ void ObsLab::tick() {
   Extended ha = LST - PointRA;
   if (Tracking && !ProgSlew && !CheckLimits(PointDec, ha)) {
     Tracking = false;
-    TrackStopTime = Now();
-    view_->DriftBaseX = view_->FieldOffsetX;
+    RebaseDrift();
     ApplyDriveState();
     Changed();
     prompter_.ask("Horizon Limit Reached!",
@@ -240,9 +290,12 @@ void ObsLab::tick() {
     }
     Redraw();
   } else if (!Tracking && !ButtonSlew && !ProgSlew) {
+    if (ReachedTicksLeft > 0) --ReachedTicksLeft;
     Drift();
   } else {
     PointHA = ha;
+    // The reached coordinates stay on view for a moment, then the star field shows again.
+    if (ReachedTicksLeft > 0 && --ReachedTicksLeft == 0) Redraw();
   }
   Changed();
 }
@@ -250,7 +303,11 @@ void ObsLab::tick() {
 void ObsLab::Drift() {
   SkyView &v = *view_;
   const Extended hours = (Now() - TrackStopTime) * 24.0L;
-  if (v.GeomValid && v.ViewGeom.PxPerHour > 0) {
+  if (v.GeomValid && v.ViewGeom.Pole != 0) {
+    // Around a pole the picture is not a strip of right ascension: the pointing moves along its circle.
+    SetRA(driftBaseRA_ + hours);
+    v.UpdateOffsets();
+  } else if (v.GeomValid && v.ViewGeom.PxPerHour > 0) {
     v.FieldOffsetX = static_cast<double>(v.DriftBaseX + std::cos(PointDec * DegToRad) * v.ViewGeom.PxPerHour * hours);
     // The pointing sits at picture x = FieldCenterX - FieldOffsetX.
     SetRA(v.ViewGeom.RA(v.FieldCenterX - v.FieldOffsetX, PointDec));
@@ -265,6 +322,7 @@ bool ObsLab::PressSlew(int dir) {
   if (dir < 0 || dir > 3 || ButtonSlew || !Controls.slewButtons[dir]) return false;
   const double zoom = ViewZoom();
   SlewDir = dir;
+  DropReachedText();
   switch (dir) {
   case SlewNorth: DecStep = SlewStep / 3600.0L / zoom; break;
   case SlewSouth: DecStep = -SlewStep / 3600.0L / zoom; break;
@@ -305,7 +363,8 @@ bool ObsLab::KeyDown(int dir) {
 void ObsLab::KeyUp(int dir) { ReleaseSlew(dir); }
 
 void ObsLab::SlewTimerTick() {
-  if (!ButtonSlew) return;
+  if (!ButtonSlew || ClockPaused()) return;
+  PanelPrompter::Hold hold(prompter_);
   Extended newDec = PointDec, newRA = PointRA, newHA = PointHA;
   if (SlewDir == SlewNorth || SlewDir == SlewSouth) {
     newDec = PoleFlipped ? PointDec - DecStep : PointDec + DecStep;
@@ -388,6 +447,7 @@ void ObsLab::ProgrammedSlew(bool b1950Precessed) {
 
   ProgSlew = true;
   SlewReached = false;
+  ReachedTicksLeft = 0;
   RADone = DecDone = false;
   SavedStep = SlewStep;
   SavedRatePos = RatePos;
@@ -403,6 +463,7 @@ void ObsLab::ProgrammedSlew(bool b1950Precessed) {
     RatePos = SavedRatePos;
     ProgSlew = false;
     RADone = DecDone = true;
+    RebaseDrift();
     ApplyDriveState();
     Redraw();
     Changed();
@@ -430,7 +491,8 @@ void ObsLab::ProgrammedSlew(bool b1950Precessed) {
 }
 
 void ObsLab::SlewTimer2Tick() {
-  if (!ProgSlew || SlewSuspended) return;
+  if (!ProgSlew || SlewSuspended || ClockPaused()) return;
+  PanelPrompter::Hold hold(prompter_);
   if (!DecDone) {
     Extended newDec = PointDec + DecStep;
     if (ProgDecDir == 0 ? !(TargetDec > newDec) : (TargetDec >= newDec)) {
@@ -460,12 +522,16 @@ void ObsLab::FinishProgSlew() {
   SlewReached = true;
   SlewTimer2On = false;
   RADone = DecDone = true;
-  // The view shows the reached position (it is built from the pointing while ProgSlew is still set).
+  // The view shows the reached position for about a second; the clock ticks then bring the star field back.
+  ReachedTicksLeft = kReachedTicks;
   Redraw();
+  if (!opts_.Sound) sound_.beep();
   SlewStep = SavedStep;
   RatePos = SavedRatePos;
   if (opts_.Sound) sound_.stop();
   ProgSlew = false;
+  // A drive turned off during the slew lets the sky drift from where the slew ended.
+  RebaseDrift();
   ApplyDriveState();
   Changed();
 }

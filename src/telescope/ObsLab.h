@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundations/Extended.h"
+#include "ui/Prompter.h"
 
 namespace stelo {
 
@@ -18,6 +19,70 @@ class DateTimeObj;
 struct OptsRec;
 class SkyView;
 class HotListObj;
+
+// The panel's messages. While a timer tick runs they are held back and shown only after the tick has
+// returned (ShowPending, which the window posts after each tick): a modal box inside a tick would let the
+// timers fire again underneath it. Held messages get their first button as the answer; an identical
+// message already waiting is not queued twice.
+class PanelPrompter : public Prompter {
+public:
+  explicit PanelPrompter(Prompter &target) : target_(target) {}
+  Answer ask(const std::string &caption, const std::string &text, Icon icon, Buttons buttons) override;
+  std::optional<std::string> askText(const std::string &caption, const std::string &prompt,
+                                     const std::string &initial, bool secret) override {
+    return target_.askText(caption, prompt, initial, secret);
+  }
+  std::optional<std::string> chooseDirectory(const std::string &caption, const std::string &start) override {
+    return target_.chooseDirectory(caption, start);
+  }
+  std::optional<std::string> chooseOpenFile(const std::string &caption, const std::string &startPath,
+                                            const std::string &filter) override {
+    return target_.chooseOpenFile(caption, startPath, filter);
+  }
+  std::optional<std::string> chooseSaveFile(const std::string &caption, const std::string &startPath,
+                                            const std::string &filter) override {
+    return target_.chooseSaveFile(caption, startPath, filter);
+  }
+
+  // Held while alive (nests).
+  struct Hold {
+    PanelPrompter &p;
+    explicit Hold(PanelPrompter &pp) : p(pp) { ++p.holding_; }
+    ~Hold() { --p.holding_; }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+  };
+  // While alive, only the first message reaches the user (nests): a failing field reports once.
+  struct FirstOnly {
+    PanelPrompter &p;
+    explicit FirstOnly(PanelPrompter &pp) : p(pp) {
+      if (p.firstOnly_++ == 0) p.sinceFirst_ = 0;
+    }
+    ~FirstOnly() { --p.firstOnly_; }
+    FirstOnly(const FirstOnly &) = delete;
+    FirstOnly &operator=(const FirstOnly &) = delete;
+  };
+  bool holding() const { return holding_ > 0; }
+  bool HasPending() const { return !pending_.empty(); }
+  // Shows the held messages in order (also those held while they are shown).
+  void ShowPending();
+  // Messages shown or held so far (a field load compares it to tell whether it reported a failure).
+  long Reported() const { return reported_; }
+
+private:
+  struct Held {
+    std::string caption, text;
+    Icon icon;
+    Buttons buttons;
+  };
+  Prompter &target_;
+  int holding_ = 0;
+  bool showing_ = false;
+  int firstOnly_ = 0;
+  int sinceFirst_ = 0;
+  long reported_ = 0;
+  std::vector<Held> pending_;
+};
 
 // Slew directions of the buttons and keys.
 enum SlewDirection : int { SlewNorth = 0, SlewSouth = 1, SlewEast = 2, SlewWest = 3 };
@@ -111,12 +176,30 @@ public:
   std::function<void()> OnStateChanged;
   // An open CCD or IR camera shows new field sizes at once.
   std::function<void()> OnCameraFieldsChanged;
+  // Closes every open instrument window (the panel hides, or the telescope changes).
+  std::function<void()> OnCloseInstruments;
 
   // --- operations ---
   void SelectScope(int scopeIndex);
   void ResetScope();
   // The panel is shown (first drawing / activation): starts the clock and marks a view redraw.
   void Activate();
+  // The panel is hidden: the open instruments close.
+  void Deactivate();
+  // Messages held back during the last ticks; the window shows them once the tick has returned.
+  bool HasPendingMessages() const { return prompter_.HasPending(); }
+  void ShowPendingMessages() { prompter_.ShowPending(); }
+  // The clock is paused while a field loads (nests); ticks that arrive meanwhile do nothing.
+  void PauseClock(bool paused) { clockPaused_ += paused ? 1 : -1; }
+  bool ClockPaused() const { return clockPaused_ > 0; }
+  // The drift of the sky (drive off) starts again from the current pointing now.
+  void RebaseDrift();
+  // Clock ticks for which the reached coordinates stay on view after a programmed slew (about a second).
+  static constexpr int kReachedTicks = 10;
+  int ReachedTicksLeft = 0;
+  bool ShowingSlewText() const { return ProgSlew || ReachedTicksLeft > 0; }
+  // Ends the "reached" text at once (the user changed the view).
+  void DropReachedText() { ReachedTicksLeft = 0; }
   // clocktimer tick.
   void tick();
   // "Tracking" button; ignored while a slew button is held.
@@ -145,6 +228,8 @@ public:
 
   // "Access": the instrument index to open (0 IR, 1 CCD, 2 photometer, 3 multi-spec, 4 spectrometer) or -1.
   int Access();
+  // An instrument is open (between Access and RestoreControls).
+  bool InstrumentOpen() const { return instrumentOpen_; }
   // An instrument window closed: the selectors and "Access" follow the drive state again.
   void RestoreControls();
 
@@ -184,7 +269,8 @@ public:
   DateTimeObj &clock() { return clock_; }
   // The observatory clock's day serial now: the computer's clock plus ClockOffset.
   double ObservatorySerial() const { return Now() + clockOffset_; }
-  Prompter &prompter() { return prompter_; }
+  // The panel's prompter: messages raised inside a tick wait until it has returned.
+  PanelPrompter &prompter() { return prompter_; }
   SoundPlayer &sound() { return sound_; }
 
   // The drive-on and drive-off states of the controls.
@@ -206,7 +292,7 @@ private:
   OptsRec &opts_;
   DateTimeObj &clock_;
   double &clockOffset_;
-  Prompter &prompter_;
+  PanelPrompter prompter_;
   SoundPlayer &sound_;
   std::unique_ptr<SkyView> view_;
   std::unique_ptr<HotListObj> hotList_;
@@ -215,7 +301,10 @@ private:
   int *uses4_ = nullptr;
   bool justActivated_ = false;
   bool everOpened_ = false;
+  bool inTick_ = false;
   bool instrumentOpen_ = false;
+  int clockPaused_ = 0;
+  Extended driftBaseRA_ = 0; // PointRA when the drift last started
 };
 
 } // namespace stelo

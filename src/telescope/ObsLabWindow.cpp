@@ -179,6 +179,8 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   OpenInstrument = [this](int inst) {
     prompter_.ask("Instrument Not Available", SkyView::InstrumentName(inst) + " is not available yet.",
                   Icon::Information, Buttons::Ok);
+    // Nothing opened: the selectors and "Access" are free again.
+    model_.RestoreControls();
   };
 
   // Menus.
@@ -211,8 +213,13 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
   dbUpdateAct_ = menuBar()->addAction("&Database Update");
   windowMenu_ = menuBar()->addMenu("&Window");
-  windowMenu_->addAction("&Observatory (Main) Control Panel", this, [this] {
-    if (parentWidget()) parentWidget()->window()->raise();
+  mainPanelAct_ = windowMenu_->addAction("&Observatory (Main) Control Panel", this, [this] {
+    if (ShowMainWindow) {
+      ShowMainWindow();
+    } else if (parentWidget()) {
+      parentWidget()->window()->raise();
+      parentWidget()->window()->activateWindow();
+    }
   });
   for (int i = 0; i < 5; ++i) {
     instWindowActs_[i] = windowMenu_->addAction(QString::fromStdString(SkyView::InstrumentName(i)), this,
@@ -335,8 +342,8 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   model_.OnViewChanged = [this] { viewWidget_->update(); };
   model_.OnStateChanged = [this] { SyncFromModel(); };
 
-  // The keys work wherever the focus is inside the panel.
-  for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
+  // The slew keys reach keyPressEvent only when the panel has the focus: keys that a focused text field,
+  // an open menu or another window takes never arrive here.
   SyncFromModel();
 }
 
@@ -407,6 +414,22 @@ void TObsrvtry::showEvent(QShowEvent *e) {
   SyncFromModel();
 }
 
+void TObsrvtry::hideEvent(QHideEvent *e) {
+  QMainWindow::hideEvent(e);
+  if (!e->spontaneous()) model_.Deactivate();
+}
+
+void TObsrvtry::PostPendingMessages() {
+  if (drainPosted_ || !model_.HasPendingMessages()) return;
+  drainPosted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    // Ticks during the boxes hold their messages back; the same drain shows them after these.
+    model_.ShowPendingMessages();
+    drainPosted_ = false;
+    SyncFromModel();
+  });
+}
+
 void TObsrvtry::closeEvent(QCloseEvent *e) {
   if (Quitting) {
     model_.OfferHotListSave();
@@ -421,11 +444,19 @@ void TObsrvtry::closeEvent(QCloseEvent *e) {
 
 void TObsrvtry::TrackingClick() { model_.ToggleTracking(); }
 
-void TObsrvtry::clocktimerTimer() { model_.tick(); }
-void TObsrvtry::SlewTimerTimer() { model_.SlewTimerTick(); }
+// The ticks raise no message boxes: what they have to say is shown after they return.
+void TObsrvtry::clocktimerTimer() {
+  model_.tick();
+  PostPendingMessages();
+}
+void TObsrvtry::SlewTimerTimer() {
+  model_.SlewTimerTick();
+  PostPendingMessages();
+}
 void TObsrvtry::SlewTimer2Timer() {
   model_.SlewTimer2Tick();
   if (!model_.ProgSlew) SyncFromModel();
+  PostPendingMessages();
 }
 
 void TObsrvtry::SetCoordinates1Click() {
@@ -498,8 +529,13 @@ void TObsrvtry::SaveUpdatedList1Click() {
 void TObsrvtry::AccessClick() {
   const int inst = model_.Access();
   if (inst < 0) return;
-  instWindowActs_[inst]->setVisible(true);
-  if (OpenInstrument) OpenInstrument(inst);
+  if (OpenInstrument)
+    OpenInstrument(inst);
+  else
+    model_.RestoreControls();
+  // Only an instrument that opened can be reopened from "&Window".
+  if (model_.InstrumentOpen()) instWindowActs_[inst]->setVisible(true);
+  SyncFromModel();
 }
 
 // --- slew buttons and keys ---
@@ -558,16 +594,6 @@ bool TObsrvtry::eventFilter(QObject *obj, QEvent *e) {
     } else if (e->type() == QEvent::MouseButtonRelease) {
       auto *me = static_cast<QMouseEvent *>(e);
       if (me->button() == Qt::LeftButton) SlewButtonUp(d, slewBtns_[d]->rect().contains(me->position().toPoint()));
-    }
-  }
-  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-    auto *ke = static_cast<QKeyEvent *>(e);
-    if (KeyDirection(ke->key(), ke->modifiers()) >= 0 && obj != this) {
-      if (e->type() == QEvent::KeyPress)
-        keyPressEvent(ke);
-      else
-        keyReleaseEvent(ke);
-      return true;
     }
   }
   return QMainWindow::eventFilter(obj, e);

@@ -73,6 +73,8 @@ public:
   std::function<void()> OnClosed;
   // Opens an instrument window (0 IR camera .. 4 spectrometer); by default an information message.
   std::function<void(int instIndex)> OpenInstrument;
+  // "&Observatory (Main) Control Panel": brings the main window to the front.
+  std::function<void()> ShowMainWindow;
   // Whether the whole program is quitting (the panel then closes for good).
   bool Quitting = false;
 
@@ -99,6 +101,8 @@ public:
   QAction *siteInfoAction() const { return siteInfoAct_; }
   QAction *printAction() const { return printAct_; }
   QAction *exitAction() const { return exitAct_; }
+  QAction *mainPanelAction() const { return mainPanelAct_; }
+  QAction *instrumentWindowAction(int inst) const { return instWindowActs_[inst]; }
   THotListForm1 &hotListForm() { return *hotListForm_; }
   QMenu *hotListMenu() const { return hotListMenu_; }
   QAction *viewHotListAction() const { return viewListAct_; }
@@ -126,6 +130,7 @@ public slots:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  void hideEvent(QHideEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
   void keyReleaseEvent(QKeyEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
@@ -135,6 +140,8 @@ private:
   static int KeyDirection(int key, Qt::KeyboardModifiers mods);
   void SlewButtonDown(int dir);
   void SlewButtonUp(int dir, bool inside);
+  // Posts the messages the last tick held back, to be shown once it has returned.
+  void PostPendingMessages();
 
   Prompter &prompter_;
   ObsLab model_;
@@ -150,7 +157,7 @@ private:
   QComboBox *viewSel_ = nullptr, *instSel_ = nullptr;
   QMenu *slewMenu_ = nullptr, *windowMenu_ = nullptr;
   QAction *setCoordsAct_ = nullptr, *siteInfoAct_ = nullptr, *printAct_ = nullptr, *exitAct_ = nullptr;
-  QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr;
+  QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr, *mainPanelAct_ = nullptr;
   std::array<QAction *, 5> instWindowActs_{};
   QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
   TSkyCoordsDlg *coordsDlg_ = nullptr;
@@ -159,6 +166,7 @@ private:
   QAction *viewListAct_ = nullptr, *addListAct_ = nullptr, *loadListAct_ = nullptr, *saveListAct_ = nullptr;
   int keyDir_ = -1;
   bool syncing_ = false;
+  bool drainPosted_ = false;
 };
 
 } // namespace stelo

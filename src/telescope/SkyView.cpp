@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "foundations/BinaryIO.h"
 #include "foundations/DateTime.h"
 #include "foundations/MathStd.h"
 #include "foundations/Random.h"
@@ -21,8 +22,6 @@ namespace stelo {
 
 namespace {
 const std::string kCrLf = "\r\n";
-
-long Round(double v) { return std::lround(v); }
 
 // Right ascension inside a field's bounds (the field may cross 0 h).
 bool RAInside(double ra, double minRA, double maxRA) {
@@ -42,12 +41,50 @@ struct StarTableParams {
 constexpr StarTableParams kStarTables[4] = {{2000, 6.0, 1000}, {7000, 4.5, 1000}, {20000, 3.5, 1000}, {45000, 2.0, 1000}};
 
 int StarTableOfStep(int k) { return k >= 9 ? 3 : k >= 6 ? 2 : k >= 3 ? 1 : 0; }
+
+// The bounds of a picture of half-size h degrees around (ra, dec). A picture that reaches a celestial pole
+// takes every right ascension (its half-width along the parallel would pass 12 h) and reaches down in
+// declination to its corners farthest from the pole.
+void SetFieldBounds(FieldSpec &spec, double ra, double dec, double h) {
+  spec.minDec = dec - h;
+  spec.maxDec = dec + h;
+  const double cosDec = std::cos(dec * std::numbers::pi / 180);
+  const double w = cosDec > 0 ? h / (cosDec * 15) : 24;
+  if (spec.maxDec >= 90 || spec.minDec <= -90 || w >= 12) {
+    spec.minRA = 0;
+    spec.maxRA = 24;
+    const double reach = std::hypot(h, h + 90 - std::fabs(dec)); // degrees from the pole to a far corner
+    if (dec >= 0) {
+      spec.maxDec = std::max(spec.maxDec, 90.0);
+      spec.minDec = std::min(spec.minDec, 90 - reach);
+    } else {
+      spec.minDec = std::min(spec.minDec, -90.0);
+      spec.maxDec = std::max(spec.maxDec, -90 + reach);
+    }
+    return;
+  }
+  spec.minRA = Wrap24(ra - w);
+  spec.maxRA = Wrap24(ra + w);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Projection
 
+namespace {
+// Around a pole: the distance from the pole in pixels and the angle of the hour circle from the centre's.
+void PolarPlace(const ViewGeomRec &g, Extended ra, Extended dec, Extended &rho, Extended &theta) {
+  rho = (90 - g.Pole * dec) * g.PxPerDeg;
+  theta = (ra - g.RA0) * 15 * DegToRad;
+}
+} // namespace
+
 Extended ViewGeomRec::x(Extended ra, Extended dec) const {
+  if (Pole != 0) {
+    Extended rho, theta;
+    PolarPlace(*this, ra, dec, rho, theta);
+    return Xc - rho * std::sin(theta);
+  }
   Extended w = RA0 - ra;
   while (w > 12) w -= 24;
   while (w < -12) w += 24;
@@ -55,6 +92,15 @@ Extended ViewGeomRec::x(Extended ra, Extended dec) const {
 }
 
 Extended ViewGeomRec::y(Extended dec) const { return (Dec0 - dec) * PxPerDeg + Yc; }
+
+Extended ViewGeomRec::y(Extended ra, Extended dec) const {
+  if (Pole == 0) return y(dec);
+  Extended rho, theta;
+  PolarPlace(*this, ra, dec, rho, theta);
+  // The pole lies (90 - |Dec0|) degrees above (north) or below (south) the centre.
+  const Extended poleY = Yc - Pole * (90 - Pole * Dec0) * PxPerDeg;
+  return poleY + Pole * rho * std::cos(theta);
+}
 
 Extended ViewGeomRec::RA(Extended px, Extended dec) const {
   return (Xc - px) / (std::cos(dec * DegToRad) * PxPerHour) + RA0;
@@ -148,6 +194,7 @@ void SkyView::EnsureFields() {
     regionsDir_ = o.CGSCPath;
   }
   auto setHooks = [this](GSCFieldObj &f) {
+    f.hooks.pauseClock = [this](bool paused) { lab_.PauseClock(paused); };
     f.hooks.pixelsPerArcmin = [this] { return PixelsPerArcmin(); };
     f.hooks.instrumentInUse = [this] { return FinderView ? -1 : InstIndex; };
   };
@@ -174,7 +221,7 @@ GSCFieldObj *SkyView::CurrentField() {
 void SkyView::UpdateOffsets() {
   if (!GeomValid) return;
   FieldOffsetX = static_cast<double>(FieldCenterX - ViewGeom.x(lab_.PointRA, lab_.PointDec));
-  FieldOffsetY = static_cast<double>(FieldCenterY - ViewGeom.y(lab_.PointDec));
+  FieldOffsetY = static_cast<double>(FieldCenterY - ViewGeom.y(lab_.PointRA, lab_.PointDec));
 }
 
 int SkyView::WindowLeft() const { return static_cast<int>(std::lround(WindowLeft0 - FieldOffsetX)); }
@@ -210,11 +257,11 @@ void SkyView::GeometryAfterLoad(const FieldSpec &spec, double f) {
   ViewGeom.Xc = ViewGeom.Yc = FieldCenterX;
   ViewGeom.PxPerDeg = picSize / f;
   ViewGeom.PxPerHour = 15 * ViewGeom.PxPerDeg;
+  ViewGeom.Pole = spec.maxDec >= 90 ? 1 : spec.minDec <= -90 ? -1 : 0;
   GeomValid = true;
 
-  UpdateOffsets();
-  DriftBaseX = FieldOffsetX;
-  lab_.TrackStopTime = ClockSource ? ClockSource() : NowSerial();
+  // Offsets from the pointing; the drift starts here.
+  lab_.RebaseDrift();
 
   if (FinderView) {
     InstBoxSize = static_cast<int>(std::lround(W * o.InstFld / (o.FndrFld * 60.0)));
@@ -242,7 +289,7 @@ void SkyView::GeometryAfterLoad(const FieldSpec &spec, double f) {
   for (size_t i = 0; i < field.stars.size(); ++i) {
     FieldStarRec &s = field.stars[i];
     s.screenX = static_cast<double>(ViewGeom.x(s.ra, s.dec));
-    s.screenY = static_cast<double>(ViewGeom.y(s.dec));
+    s.screenY = static_cast<double>(ViewGeom.y(s.ra, s.dec));
     if (s.kind == kKindStar || s.kind == kKindAsteroid || s.kind == kKindQuasar)
       BrightnessStep[i] = static_cast<uint8_t>(std::clamp(std::lround(s.vMag) - 1, 0L, 255L));
   }
@@ -268,15 +315,8 @@ bool SkyView::LoadFinderField() {
   spec.centreDec = dec;
   spec.halfSize = o.FndrFld / 2.0f;
   spec.limitMag = 14.0f;
-  spec.minDec = dec - o.FndrFld * fld / 2;
-  spec.maxDec = dec + o.FndrFld * fld / 2;
-  const double w = (o.FndrFld * fld / 2) / (cosDec * 15);
-  spec.minRA = Wrap24(ra - w);
-  spec.maxRA = Wrap24(ra + w);
-  RegionList regions;
-  regions_->SelectRegions(spec, regions);
-  ++Loads;
-  const bool ok = finderField_->LoadField(spec, regions, lab_.clock().JulianDate());
+  SetFieldBounds(spec, ra, dec, o.FndrFld * fld / 2);
+  const bool ok = LoadReporting(*finderField_, spec);
   finderSpec_ = spec;
   finderSpecValid_ = ok;
   lab_.SetRA(spec.centreRA);
@@ -293,21 +333,13 @@ bool SkyView::LoadInstrumentField() {
   const double fld = std::max(1, static_cast<int>(o.FldFctr));
   const double f = fld * o.InstFld / 60.0;
   const double ra = static_cast<double>(lab_.PointRA), dec = static_cast<double>(lab_.PointDec);
-  const double cosDec = std::cos(dec * std::numbers::pi / 180);
   FieldSpec spec;
   spec.centreRA = ra;
   spec.centreDec = dec;
   spec.halfSize = o.InstFld / 120.0f;
   spec.limitMag = 20.0f;
-  spec.minDec = dec - fld * o.InstFld / 120.0;
-  spec.maxDec = dec + fld * o.InstFld / 120.0;
-  const double w = (fld * o.InstFld / 120.0) / (cosDec * 15);
-  spec.minRA = Wrap24(ra - w);
-  spec.maxRA = Wrap24(ra + w);
-  RegionList regions;
-  regions_->SelectRegions(spec, regions);
-  ++Loads;
-  const bool ok = instField_->LoadField(spec, regions, lab_.clock().JulianDate());
+  SetFieldBounds(spec, ra, dec, fld * o.InstFld / 120.0);
+  const bool ok = LoadReporting(*instField_, spec);
   instSpec_ = spec;
   lab_.SetRA(spec.centreRA);
   lab_.SetDec(spec.centreDec);
@@ -316,13 +348,48 @@ bool SkyView::LoadInstrumentField() {
   return ok;
 }
 
+bool SkyView::LoadReporting(GSCFieldObj &field, const FieldSpec &spec) {
+  ++Loads;
+  try {
+    RegionList regions;
+    regions_->SelectRegions(spec, regions);
+    // Without the regions table no field is read (the table has said why).
+    if (!regions_->loaded()) {
+      field.stars.clear();
+      field.galaxies.clear();
+      field.quasars.clear();
+      return false;
+    }
+    return field.LoadField(spec, regions, lab_.clock().JulianDate());
+  } catch (const EInOutError &e) {
+    // A catalogue that cannot be read ends this field only: the view stays empty and usable.
+    field.stars.clear();
+    field.galaxies.clear();
+    field.quasars.clear();
+    field.CloseZoneFiles(); // the next field opens them afresh
+    lab_.prompter().ask("Star Catalog File Error!", e.what(), Icon::Stop, Buttons::Ok);
+    return false;
+  }
+}
+
 void SkyView::Rebuild() {
   EnsureFields();
+  // The clock waits while the field is read and drawn; a failing field is reported once.
+  lab_.PauseClock(true);
+  struct Resume {
+    ObsLab &lab;
+    ~Resume() { lab.PauseClock(false); }
+  } resume{lab_};
+  const long reportedBefore = lab_.prompter().Reported();
   picFromFinder_ = FinderView;
-  if (FinderView)
-    LoadFinderField();
-  else
-    LoadInstrumentField();
+  {
+    PanelPrompter::FirstOnly once(lab_.prompter());
+    if (FinderView)
+      LoadFinderField();
+    else
+      LoadInstrumentField();
+  }
+  loadReported_ = lab_.prompter().Reported() != reportedBefore;
   RebuildField = false;
   BuiltZoom = lab_.ViewZoom();
   BuiltFldFctr = lab_.opts().FldFctr;
@@ -346,7 +413,7 @@ void SkyView::DrawPicture() {
   if (!FinderView) {
     GalaxyPic = FieldPic.copy();
   }
-  if (field.stars.empty())
+  if (field.stars.empty() && !loadReported_)
     lab_.prompter().ask("Warning", "No Catalog Stars Found in Region.", Icon::Warning, Buttons::Ok);
   DrawStars(field);
 }
@@ -362,7 +429,7 @@ void SkyView::DrawGalaxies(GSCFieldObj &field) {
   for (FieldGalaxyRec &gal : field.galaxies) {
     if (gal.screenX == 0 && gal.screenY == 0) {
       gal.screenX = static_cast<double>(ViewGeom.x(gal.ra, gal.dec));
-      gal.screenY = static_cast<double>(ViewGeom.y(gal.dec));
+      gal.screenY = static_cast<double>(ViewGeom.y(gal.ra, gal.dec));
     }
     if (!FinderView && gal.name == "NGC 224") {
       lab_.prompter().ask("Image Too Large!",
@@ -466,11 +533,10 @@ void SkyView::DrawSlewText() {
   text(10, reached ? "Telescope has reached coordinates:" : "Telescope is slewing to:");
   text(30, "Right Ascension: " + SexagesimalText(2, "h  ", "m  ", "s", ra));
   text(50, "Declination: " + SexagesimalText(1, "\u00b0  ", "'  ", "\"", dec));
-  if (reached && !lab_.opts().Sound) lab_.sound().beep();
 }
 
 void SkyView::RedrawView() {
-  if (lab_.ProgSlew) {
+  if (lab_.ShowingSlewText()) {
     DrawSlewText();
     return;
   }
@@ -679,6 +745,7 @@ bool SkyView::Click(int x, int y, bool left) {
 
 void SkyView::SetViewSelector(int pos) {
   FinderView = pos == 1;
+  lab_.DropReachedText();
   RemoveClickMark();
   lab_.ApplyDriveState();
   lab_.Redraw();
@@ -703,6 +770,7 @@ int SkyView::InstrumentPos() const {
 void SkyView::SetInstrumentPos(int pos) {
   InstIndex = lab_.opts().IRCamera ? pos : pos + 1;
   InstIndex = std::clamp(InstIndex, 0, 4);
+  lab_.DropReachedText();
   lab_.Redraw();
   lab_.Changed();
 }

@@ -18,16 +18,23 @@ namespace stelo {
 
 class ObsLab;
 
-// The flat projection of the prepared field: north up, east to the left.
+// The projection of the prepared field: north up, east to the left. A field that reaches a celestial pole
+// (Pole +1 north, -1 south) is drawn around the pole (azimuthal, equidistant in declination), which agrees
+// with the flat mapping along the centre's meridian; every other field uses the flat mapping.
 struct ViewGeomRec {
   Extended RA0 = 0;       // hours
   Extended Dec0 = 0;      // degrees
   Extended Xc = 0, Yc = 0; // picture pixels
   Extended PxPerHour = 0; // at the equator
   Extended PxPerDeg = 0;
+  int Pole = 0;
 
   Extended x(Extended ra, Extended dec) const;
+  // The flat mapping's y (depends on the declination only).
   Extended y(Extended dec) const;
+  // y of a sky position in either mapping.
+  Extended y(Extended ra, Extended dec) const;
+  // Flat mapping only: the right ascension at picture column x on a parallel.
   Extended RA(Extended x, Extended dec) const;
 };
 
@@ -164,6 +171,8 @@ private:
   bool NeedsRebuild() const;
   void Rebuild();
   bool LoadFinderField();
+  // Selects the regions and loads a field; a catalogue read error is reported and leaves the field empty.
+  bool LoadReporting(GSCFieldObj &field, const FieldSpec &spec);
   bool LoadInstrumentField();
   void GeometryAfterLoad(const FieldSpec &spec, double f);
   void DrawPicture();
@@ -180,6 +189,7 @@ private:
   FieldSpec finderSpec_, instSpec_;
   bool finderSpecValid_ = false;
   bool picFromFinder_ = true;
+  bool loadReported_ = false; // the last load already told the user about its failure
 };
 
 } // namespace stelo

@@ -195,6 +195,38 @@ TEST_F(StarCatField, FieldEdgesAndLimitMagnitudeAreInclusive) {
   }
 }
 
+TEST_F(StarCatField, SeveralStarsOnEveryEdgeOfTheFieldAreAllRead) {
+  // Runs of stars with exactly the field's minimum and maximum right ascension (the binary search lands
+  // inside the first run; the early stop must not end inside the second), and stars exactly on both
+  // declination edges.
+  cat.writeZone("N0000", {
+                             Star(10.1, 1.5, 10.0, "00001"),     Star(10.1, 2.0, 10.0, "00002"),
+                             Star(10.1, 2.5, 10.0, "00003"),     Star(10.2, 1.0, 10.0, "00004"),
+                             Star(10.2, 1.0, 10.0, "00005"),     Star(10.2, 1.5, 10.0, "00006"),
+                             Star(10.2, 2.0, 10.0, "00007"),     Star(10.2, 3.0, 10.0, "00008"),
+                             Star(10.2, 3.0, 10.0, "00009"),     Star(10.25, 1.0, 10.0, "00010"),
+                             Star(10.3, 0.99999, 10.0, "00011"), Star(10.3, 3.0, 10.0, "00012"),
+                             Star(10.35, 3.00001, 10.0, "00013"), Star(10.4, 1.0, 10.0, "00014"),
+                             Star(10.4, 1.0, 10.0, "00015"),     Star(10.4, 1.5, 10.0, "00016"),
+                             Star(10.4, 2.0, 10.0, "00017"),     Star(10.4, 3.0, 10.0, "00018"),
+                             Star(10.4, 3.0, 10.0, "00019"),     Star(10.5, 1.5, 10.0, "00020"),
+                             Star(10.5, 2.0, 10.0, "00021"),     Star(10.5, 2.5, 10.0, "00022"),
+                         });
+  const std::vector<std::string> want = {"N0000-00004", "N0000-00005", "N0000-00006", "N0000-00007",
+                                         "N0000-00008", "N0000-00009", "N0000-00010", "N0000-00012",
+                                         "N0000-00014", "N0000-00015", "N0000-00016", "N0000-00017",
+                                         "N0000-00018", "N0000-00019"};
+  for (bool finder : {false, true}) {
+    std::unique_ptr<GSCFieldObj> field;
+    if (finder)
+      field = std::make_unique<FSCFieldObj>(cat.programDir(), prompter, 14.0f);
+    else
+      field = std::make_unique<NewGSCFieldObj>(cat.programDir(), prompter);
+    ASSERT_TRUE(field->LoadField(Spec(10.2, 10.4, 1.0, 3.0, 14), {3}, 0));
+    EXPECT_EQ(Names(field->stars), want) << (finder ? "finder" : "instrument");
+  }
+}
+
 TEST_F(StarCatField, FieldBeyondTheLastRecordReadsNothingAndSaysSo) {
   NewGSCFieldObj field(cat.programDir(), prompter);
   EXPECT_FALSE(field.LoadField(Spec(23.97, 23.99, -5, 5.25, 12.5f), {1, 4663}, 0));

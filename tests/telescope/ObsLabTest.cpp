@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+
+#include <erfa.h>
 
 #include "session/KEPO_Obs.h"
 #include "telescope/TelescopeRig.h"
@@ -224,6 +227,10 @@ TEST(ObsLabLimits, ButtonSlewStopsAtTheHorizonWithItsMessage) {
   for (int i = 0; i < 400 && rig.lab->ButtonSlew; ++i) rig.lab->SlewTimerTick();
   EXPECT_FALSE(rig.lab->ButtonSlew);
   EXPECT_FALSE(rig.lab->SlewTimerOn);
+  // Said after the slew tick has returned, not inside it.
+  EXPECT_TRUE(WithCaption(rig.prompter, "Slew Limit Reached!").empty());
+  ASSERT_TRUE(rig.lab->HasPendingMessages());
+  rig.lab->ShowPendingMessages();
   const auto msgs = WithCaption(rig.prompter, "Slew Limit Reached!");
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_EQ(msgs[0].text, "The Scope Has Reached the South Horizon Limit!");
@@ -250,6 +257,9 @@ TEST(ObsLabLimits, TrackingIntoTheWesternLimitTurnsTheDriveOff) {
     EXPECT_TRUE(rig.lab->Tracking);
     rig.advanceSeconds(20 * 60);
     rig.lab->tick();
+    // Said after the clock tick has returned, not inside it.
+    EXPECT_TRUE(WithCaption(rig.prompter, "Horizon Limit Reached!").empty());
+    rig.lab->ShowPendingMessages();
     const auto msgs = WithCaption(rig.prompter, "Horizon Limit Reached!");
     if (limit) {
       EXPECT_FALSE(rig.lab->Tracking);
@@ -411,6 +421,248 @@ TEST(ObsLabSite, SiteInformationLines) {
   const auto lines = rig.lab->SiteInformation();
   EXPECT_EQ(lines.size(), want.size() - 1);
   EXPECT_EQ(lines[4], "Time Zone (UT-Local Time): -1.0 Hour");
+}
+
+
+// Red pixels of the view: the reticle, drawn only over the star field (never over the slew text).
+int RedPixels(const QImage &img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) == 255 && qGreen(c) == 0 && qBlue(c) == 0) ++n;
+    }
+  return n;
+}
+
+TEST(ObsLabClock, PanelSiderealTimeIsErfaGmst82AtTheSite) {
+  // The panel's clock and the tested sidereal angle are one implementation: ERFA checks what the panel shows.
+  TelescopeRig rig;
+  rig.lab->SelectScope(0);
+  for (double day : {0.0, 0.3137, 47.91, 1234.5678, -3650.25}) {
+    rig.now = EncodeDateSerial(2009, 6, 1) + day;
+    rig.lab->tick();
+    const Extended jd = rig.clock.JulianDate();
+    const double gmst = eraGmst82(static_cast<double>(std::floor(jd)), static_cast<double>(jd - std::floor(jd)));
+    const double want = std::fmod((gmst + static_cast<double>(rig.opts.SiteLong)) * 12 / M_PI + 48, 24.0);
+    double diff = (static_cast<double>(rig.lab->LST) - want) * 3600;
+    if (diff > 43200) diff -= 86400;
+    if (diff < -43200) diff += 86400;
+    EXPECT_LT(std::fabs(diff), 2e-5) << "seconds of time at day " << day;
+  }
+}
+
+TEST(ObsLabDrift, ResetWhileTheSkyDriftsDriftsFromTheNewPointing) {
+  // A second telescope access resets the pointing while the clock runs: the drift continues from the
+  // zenith, it does not jump back to where the old telescope pointed.
+  TelescopeRig rig;
+  rig.start(0);
+  rig.opts.TestMode = true;
+  SlewTarget = SlewTargetRec{Norm24(rig.lab->LST + 2), 55.0};
+  rig.lab->ProgrammedSlew();
+  rig.opts.TestMode = false;
+  rig.lab->ToggleTracking(); // drive off: the sky drifts
+  rig.advanceSeconds(5);
+  rig.lab->tick();
+  ASSERT_NEAR(static_cast<double>(rig.lab->PointDec), 55.0, 1e-9);
+
+  rig.lab->SelectScope(1);
+  rig.lab->ResetScope();
+  const Extended ra0 = rig.lab->PointRA, dec0 = rig.lab->PointDec;
+  for (int s = 1; s <= 3; ++s) {
+    rig.advanceSeconds(1);
+    rig.lab->tick();
+    EXPECT_NEAR(Norm24(rig.lab->PointRA - ra0), s / 3600.0, 1e-9) << s << " s after the reset";
+    EXPECT_NEAR(static_cast<double>(rig.lab->PointDec - dec0), 0, 1e-12);
+  }
+}
+
+TEST(ObsLabDrift, DriveTurnedOffDuringAProgrammedSlewDriftsFromTheTarget) {
+  TelescopeRig rig;
+  rig.start(0);
+  const double targetRA = Norm24(rig.lab->PointRA + 1.0);
+  SlewTarget = SlewTargetRec{targetRA, 45.0};
+  rig.lab->ProgrammedSlew();
+  ASSERT_TRUE(rig.lab->ProgSlew);
+  for (int i = 0; i < 5; ++i) rig.lab->SlewTimer2Tick();
+  rig.lab->ToggleTracking(); // off, halfway
+  ASSERT_FALSE(rig.lab->Tracking);
+  for (int i = 0; i < 10000 && rig.lab->ProgSlew; ++i) rig.lab->SlewTimer2Tick();
+  ASSERT_FALSE(rig.lab->ProgSlew);
+  ASSERT_EQ(rig.lab->PointRA, static_cast<Extended>(targetRA));
+  for (int s = 1; s <= 3; ++s) {
+    rig.advanceSeconds(1);
+    rig.lab->tick();
+    EXPECT_NEAR(Norm24(rig.lab->PointRA - targetRA), s / 3600.0, 1e-9) << s << " s after the slew";
+    EXPECT_EQ(rig.lab->PointDec, 45.0L);
+  }
+}
+
+TEST(ObsLabProgSlew, StepPerTickIsTenTimesTheRateStep) {
+  // DecStep = 10 x 2^MaxSlewRate x SlwTmr / 3600 / ViewZoom degrees per tick (SlwTmr 5, ViewZoom 1 in the
+  // finder and 10 in the telescope view); RAStep the same in hours (/ 15).
+  struct Case {
+    bool finder;
+    int maxRate;
+    double decStep; // degrees per tick
+    int ticks;      // for 0.95 degrees
+  };
+  const Case cases[] = {{true, 3, 400.0 / 3600, 9}, {true, 4, 800.0 / 3600, 5}, {false, 3, 40.0 / 3600, 86},
+                        {false, 4, 80.0 / 3600, 43}};
+  for (const Case &c : cases) {
+    TelescopeRig rig;
+    rig.opts.MaxSlewRate = static_cast<uint8_t>(c.maxRate);
+    rig.start(0);
+    if (!c.finder) rig.lab->view().SetViewSelector(0);
+    const Extended ra0 = rig.lab->PointRA, dec0 = rig.lab->PointDec;
+    // Declination only (the right ascension axis is done at once).
+    SlewTarget = SlewTargetRec{ra0, dec0 + 0.95};
+    rig.lab->ProgrammedSlew();
+    ASSERT_TRUE(rig.lab->ProgSlew);
+    EXPECT_EQ(rig.lab->RatePos, c.maxRate);
+    EXPECT_NEAR(static_cast<double>(rig.lab->DecStep), c.decStep, 1e-15);
+    EXPECT_NEAR(std::fabs(static_cast<double>(rig.lab->RAStep)), c.decStep / 15, 1e-15);
+    rig.lab->SlewTimer2Tick();
+    EXPECT_NEAR(static_cast<double>(rig.lab->PointDec - dec0), c.decStep, 1e-12) << "one tick";
+    int ticks = 1;
+    for (; ticks < 10000 && rig.lab->ProgSlew; ++ticks) rig.lab->SlewTimer2Tick();
+    EXPECT_EQ(ticks, c.ticks) << "finder " << c.finder << " rate " << c.maxRate;
+    EXPECT_NEAR(static_cast<double>(rig.lab->PointDec - dec0), 0.95, 1e-12);
+
+    // Right ascension only, eastwards: RAStep hours per tick.
+    const Extended ra1 = rig.lab->PointRA;
+    SlewTarget = SlewTargetRec{Norm24(ra1 + 0.5), static_cast<double>(rig.lab->PointDec)};
+    rig.lab->ProgrammedSlew();
+    ASSERT_TRUE(rig.lab->ProgSlew);
+    rig.lab->SlewTimer2Tick();
+    EXPECT_NEAR(Norm24(rig.lab->PointRA - ra1), c.decStep / 15, 1e-12);
+  }
+}
+
+TEST(ObsLabProgSlew, StarFieldShowsAgainAboutASecondAfterTheSlew) {
+  for (bool drive : {true, false}) {
+    TelescopeRig rig;
+    rig.start(0);
+    SlewTarget = SlewTargetRec{Norm24(rig.lab->PointRA + 0.05), static_cast<double>(rig.lab->PointDec) + 0.5};
+    rig.lab->ProgrammedSlew();
+    for (int i = 0; i < 10000 && rig.lab->ProgSlew; ++i) rig.lab->SlewTimer2Tick();
+    ASSERT_FALSE(rig.lab->ProgSlew);
+    if (!drive) rig.lab->ToggleTracking();
+    EXPECT_TRUE(rig.lab->ShowingSlewText());
+    EXPECT_EQ(RedPixels(rig.lab->view().View), 0) << "the reached coordinates, no reticle";
+    for (int i = 1; i < ObsLab::kReachedTicks; ++i) {
+      rig.advanceSeconds(0.1);
+      rig.lab->tick();
+      EXPECT_TRUE(rig.lab->ShowingSlewText()) << "tick " << i;
+      EXPECT_EQ(RedPixels(rig.lab->view().View), 0) << "tick " << i;
+    }
+    rig.advanceSeconds(0.1);
+    rig.lab->tick();
+    EXPECT_FALSE(rig.lab->ShowingSlewText());
+    EXPECT_GT(RedPixels(rig.lab->view().View), 0) << "the star field with its reticle, drive " << drive;
+  }
+}
+
+TEST(ObsLabTicks, FieldMessagesWaitForTheTickAndAFailingFieldSaysItOnce) {
+  CatalogueRig rig({}); // the region at 2..6 h, 20..30 degrees has an empty zone file
+  rig.prompter.clear();
+  rig.start(0);
+  // The first drawing loads a field inside the clock tick: its message waits until the tick has returned.
+  for (const auto &m : rig.prompter.shown()) ADD_FAILURE() << "shown inside the tick: " << m.caption;
+  ASSERT_TRUE(rig.lab->HasPendingMessages());
+  rig.lab->ShowPendingMessages();
+  ASSERT_EQ(rig.prompter.shown().size(), 1u);
+  EXPECT_EQ(rig.prompter.last().caption, "No Stars Found in Field!");
+  EXPECT_FALSE(rig.lab->HasPendingMessages());
+  for (int i = 0; i < 20; ++i) {
+    rig.advanceSeconds(0.1);
+    rig.lab->tick();
+  }
+  EXPECT_FALSE(rig.lab->HasPendingMessages()) << "the same field is not read again";
+
+  // Outside a tick the message is shown at once, once per failing field.
+  struct Case {
+    const char *what;
+    bool zoneFile;
+    std::string caption;
+  } cases[] = {{"missing zone file", false, "Star Catalog File Error!"},
+               {"empty zone", true, "No Stars Found in Field!"}};
+  for (const Case &c : cases) {
+    if (c.zoneFile)
+      rig.cat.writeZone("N2230", {});
+    else
+      std::filesystem::remove(rig.cat.zonePath("N2230"));
+    rig.prompter.clear();
+    rig.lab->view().Invalidate();
+    rig.pointAt(4.0, 25.0);
+    ASSERT_EQ(rig.prompter.shown().size(), 1u) << c.what;
+    EXPECT_EQ(rig.prompter.last().caption, c.caption) << c.what;
+  }
+}
+
+TEST(ObsLabTicks, ClockIsPausedWhileAFieldLoads) {
+  CatalogueRig rig({});
+  rig.start(0);
+  bool pausedInside = false;
+  int ticksInside = -1;
+  rig.lab->view().FinderField().hooks.loadExtendedObjects = [&] {
+    pausedInside = rig.lab->ClockPaused();
+    const int before = rig.lab->TickCount;
+    rig.advanceSeconds(0.1);
+    rig.lab->tick(); // a clock event delivered while the field is read
+    ticksInside = rig.lab->TickCount - before;
+  };
+  rig.lab->view().Invalidate();
+  rig.lab->Redraw();
+  EXPECT_TRUE(pausedInside);
+  EXPECT_EQ(ticksInside, 0);
+  EXPECT_FALSE(rig.lab->ClockPaused());
+  const int before = rig.lab->TickCount;
+  rig.lab->tick();
+  EXPECT_EQ(rig.lab->TickCount, before + 1) << "running again after the load";
+}
+
+
+// Counts how deeply message boxes are nested; runs a hook while the first box is up.
+struct NestingPrompter : ScriptedPrompter {
+  std::function<void()> whileShown;
+  int depth = 0, maxDepth = 0;
+  Answer ask(const std::string &caption, const std::string &text, Icon icon, Buttons buttons) override {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    if (auto hook = std::exchange(whileShown, nullptr)) hook();
+    const Answer a = ScriptedPrompter::ask(caption, text, icon, buttons);
+    --depth;
+    return a;
+  }
+};
+
+TEST(ObsLabTicks, MessagesShownAfterTicksNeverStack) {
+  TelescopeRig rig;
+  NestingPrompter boxes;
+  rig.lab = std::make_unique<ObsLab>(rig.opts, rig.clock, rig.clockOffset, boxes, rig.sound);
+  rig.opts.LimitSlew = true;
+  rig.start(0);
+  rig.lab->ShowPendingMessages();
+  boxes.clear();
+  rig.lab->SetDec(0);
+  rig.lab->SetRA(rig.lab->LST - 5.1);
+  rig.advanceSeconds(20 * 60);
+  rig.lab->tick(); // the drive turns off at the western limit
+  ASSERT_TRUE(rig.lab->HasPendingMessages());
+  // While the first box is up the timers go on: a tick holds new messages and its drain is posted.
+  boxes.whileShown = [&] {
+    rig.lab->view().Invalidate();
+    rig.advanceSeconds(0.1);
+    rig.lab->tick();
+    rig.lab->ShowPendingMessages();
+  };
+  rig.lab->ShowPendingMessages();
+  EXPECT_EQ(boxes.maxDepth, 1) << "one box at a time";
+  EXPECT_GT(boxes.shown().size(), 1u) << "the messages held meanwhile follow";
+  EXPECT_EQ(boxes.shown().front().caption, "Horizon Limit Reached!");
+  EXPECT_FALSE(rig.lab->HasPendingMessages());
+  rig.lab.reset(); // before the prompter it shows its messages through
 }
 
 } // namespace

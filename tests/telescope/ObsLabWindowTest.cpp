@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -13,6 +14,10 @@
 #include <filesystem>
 
 #include "foundations/PathUt.h"
+#include "session/KEPO_Obs.h"
+#include "telescope/HotList.h"
+#include "telescope/HotListWindow.h"
+#include "foundations/SkyCoordsDlg.h"
 
 #include "telescope/ObsLabWindow.h"
 #include "telescope/TelescopeRig.h"
@@ -108,8 +113,11 @@ TEST(ObsLabWindow, AccessOpensTheInstrumentOrShowsItIsNotAvailable) {
   ASSERT_FALSE(rig.prompter.empty());
   EXPECT_EQ(rig.prompter.last().caption, "Instrument Not Available");
   EXPECT_EQ(rig.prompter.last().text, "Spectrometer is not available yet.");
-  EXPECT_FALSE(rig.win->accessButton()->isEnabled());
-  EXPECT_FALSE(rig.win->viewSelector()->isEnabled());
+  // Nothing opened: the selectors and "Access" are free again, and "&Window" offers nothing to reopen.
+  EXPECT_TRUE(rig.win->accessButton()->isEnabled());
+  EXPECT_TRUE(rig.win->viewSelector()->isEnabled());
+  EXPECT_TRUE(rig.win->instrumentSelector()->isEnabled());
+  EXPECT_FALSE(rig.win->instrumentWindowAction(InstSpectrometer)->isVisible());
 
   int opened = -1;
   rig.win->OpenInstrument = [&](int i) { opened = i; };
@@ -117,6 +125,108 @@ TEST(ObsLabWindow, AccessOpensTheInstrumentOrShowsItIsNotAvailable) {
   rig.win->instrumentSelector()->setCurrentIndex(2);
   QTest::mouseClick(rig.win->accessButton(), Qt::LeftButton);
   EXPECT_EQ(opened, InstPhotometer);
+  EXPECT_FALSE(rig.win->accessButton()->isEnabled()) << "while the instrument is open";
+  EXPECT_TRUE(rig.win->instrumentWindowAction(InstPhotometer)->isVisible());
+  rig.m().RestoreControls(); // the instrument closed
+  EXPECT_TRUE(rig.win->accessButton()->isEnabled());
+}
+
+TEST(ObsLabWindow, EveryInstrumentNotBuiltYetLeavesThePanelFree) {
+  WindowRig rig;
+  QTest::mouseClick(rig.win->trackingButton(), Qt::LeftButton);
+  rig.win->viewSelector()->setCurrentIndex(0);
+  for (int pos = 0; pos < rig.win->instrumentSelector()->count(); ++pos) {
+    rig.win->instrumentSelector()->setCurrentIndex(pos);
+    ASSERT_TRUE(rig.win->accessButton()->isEnabled()) << pos;
+    rig.prompter.clear();
+    QTest::mouseClick(rig.win->accessButton(), Qt::LeftButton);
+    ASSERT_FALSE(rig.prompter.empty());
+    EXPECT_EQ(rig.prompter.last().caption, "Instrument Not Available");
+    EXPECT_FALSE(rig.m().InstrumentOpen()) << pos;
+    EXPECT_TRUE(rig.win->accessButton()->isEnabled()) << pos;
+    EXPECT_TRUE(rig.win->viewSelector()->isEnabled()) << pos;
+    EXPECT_TRUE(rig.win->instrumentSelector()->isEnabled()) << pos;
+  }
+}
+
+TEST(ObsLabWindow, SlewKeysNeverTakeTheTextTypedIntoThePanelsDialogs) {
+  WindowRig rig;
+  rig.m().Exercise = ExerciseAllInstruments;
+  QTest::mouseClick(rig.win->trackingButton(), Qt::LeftButton); // drive on: the keys could slew
+  rig.win->SyncFromModel();
+  ASSERT_TRUE(rig.win->addToHotListAction()->isVisible());
+
+  // "Add Current Item/Position to List...": a name with N, E, S and W and keypad digits.
+  THOVerifyDlg &verify = rig.win->hotListForm().verifyDialog();
+  QString name, hours;
+  bool slewed = false;
+  QTimer::singleShot(0, [&] {
+    verify.nameEdit()->clear();
+    QTest::keyClicks(verify.nameEdit(), "NGC 1435 news");
+    name = verify.nameEdit()->text();
+    verify.raHoursEdit()->clear();
+    QTest::keyClick(verify.raHoursEdit(), Qt::Key_8, Qt::KeypadModifier);
+    hours = verify.raHoursEdit()->text();
+    slewed = rig.m().ButtonSlew || rig.m().SlewTimerOn;
+    QTest::mouseClick(verify.okButton(), Qt::LeftButton);
+    if (verify.isVisible()) verify.reject();
+  });
+  rig.win->addToHotListAction()->trigger();
+  EXPECT_EQ(name, "NGC 1435 news");
+  EXPECT_EQ(hours, "8");
+  EXPECT_FALSE(slewed);
+  EXPECT_EQ(rig.m().hotList().Count(), 1);
+  if (rig.m().hotList().Count() == 1) EXPECT_EQ(rig.m().hotList().Entry(0)->Name, "NGC 1435 news");
+
+  // "Set Coordinates...": keypad digits and letters land in the text fields.
+  TSkyCoordsDlg *coords = rig.win->findChild<TSkyCoordsDlg *>();
+  ASSERT_NE(coords, nullptr);
+  QString ra, dec;
+  QTimer::singleShot(0, [&] {
+    coords->hoursEdit()->clear();
+    QTest::keyClick(coords->hoursEdit(), Qt::Key_6, Qt::KeypadModifier);
+    QTest::keyClick(coords->hoursEdit(), Qt::Key_2, Qt::KeypadModifier);
+    ra = coords->hoursEdit()->text();
+    coords->degreesEdit()->clear();
+    QTest::keyClicks(coords->degreesEdit(), "4W");
+    dec = coords->degreesEdit()->text();
+    slewed = rig.m().ButtonSlew || rig.m().SlewTimerOn;
+    coords->reject();
+  });
+  rig.win->setCoordinatesAction()->trigger();
+  EXPECT_EQ(ra, "62");
+  EXPECT_EQ(dec, "4W");
+  EXPECT_FALSE(slewed);
+
+  // With the panel itself in focus the same keys slew.
+  QTest::keyPress(rig.win.get(), Qt::Key_N);
+  EXPECT_TRUE(rig.m().ButtonSlew);
+  QTest::keyRelease(rig.win.get(), Qt::Key_N);
+  EXPECT_FALSE(rig.m().ButtonSlew);
+}
+
+TEST(ObsLabWindow, MessagesOfATickAreShownOnceTheTickHasReturned) {
+  WindowRig rig;
+  rig.opts.LimitSlew = true;
+  QTest::mouseClick(rig.win->trackingButton(), Qt::LeftButton);
+  rig.m().SetDec(0);
+  rig.m().SetRA(rig.m().LST - 5.1);
+  rig.win->clocktimerTimer();
+  rig.advanceSeconds(20 * 60);
+  rig.prompter.clear();
+  rig.win->clocktimerTimer();
+  EXPECT_FALSE(rig.m().Tracking);
+  EXPECT_TRUE(rig.prompter.empty()) << "no message box inside the tick";
+  auto horizon = [&] {
+    int n = 0;
+    for (const auto &m : rig.prompter.shown()) n += m.caption == "Horizon Limit Reached!";
+    return n;
+  };
+  QCoreApplication::processEvents();
+  EXPECT_EQ(horizon(), 1);
+  rig.win->clocktimerTimer();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(horizon(), 1);
 }
 
 TEST(ObsLabWindow, ExitHidesThePanelAndTellsTheMainWindow) {
@@ -172,6 +282,34 @@ TEST(ObsLabWindowShots, PleiadesFinderAndTelescope) {
   EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-view-pleiades-photometer.png"));
   rig.win->instrumentSelector()->setCurrentIndex(1);
   EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-view-pleiades-ccd.png"));
+}
+
+
+// The finder and the telescope view pointed at Polaris, as a student points them (only with STELO_SHOTS).
+TEST(ObsLabWindowShots, PolarisFinderAndTelescope) {
+  const std::filesystem::path cat = std::filesystem::path(STELO_PROGRAM_DIR) / "CGSC";
+  if (!std::getenv("STELO_SHOTS") || !std::filesystem::exists(cat / "TABLES" / "REGIONS.BIN"))
+    GTEST_SKIP() << "set STELO_SHOTS with a built catalogue";
+  std::filesystem::create_directories("/tmp/stelo-shots");
+  WindowRig rig;
+  rig.opts.CGSCPath = rig.opts.FGSCPath = ProgramPath(cat.string());
+  rig.m().view().Invalidate();
+  QTest::mouseClick(rig.win->trackingButton(), Qt::LeftButton);
+  rig.opts.TestMode = true;
+  SlewTarget = SlewTargetRec{2 + 31 / 60.0L + 49.09L / 3600, 89 + 15 / 60.0L + 50.8L / 3600};
+  rig.m().ProgrammedSlew();
+  rig.opts.TestMode = false;
+  rig.m().tick();
+  rig.win->SyncFromModel();
+  bool polaris = false;
+  for (const FieldStarRec &s : rig.m().view().FinderField().stars)
+    if (s.vMag < 2.5 && std::fabs(s.dec - 89.264) < 0.01) polaris = true;
+  EXPECT_TRUE(polaris) << "Polaris is in the finder field";
+  EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-finder-polaris.png"));
+  EXPECT_TRUE(rig.m().view().FieldPic.save("/tmp/stelo-shots/telescope-finder-polaris-picture.png"));
+  rig.win->viewSelector()->setCurrentIndex(0);
+  rig.win->instrumentSelector()->setCurrentIndex(rig.win->instrumentSelector()->findText("Photometer"));
+  EXPECT_TRUE(rig.win->grab().save("/tmp/stelo-shots/telescope-view-polaris-photometer.png"));
 }
 
 } // namespace

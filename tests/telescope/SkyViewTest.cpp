@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundations/BinaryIO.h"
 #include "foundations/PathUt.h"
 #include "foundations/Random.h"
 #include "session/KEPO_Obs.h"
@@ -12,26 +13,6 @@
 
 namespace stelo::test {
 namespace {
-
-// A catalogue with one region (RA 2..6 h, Dec 20..30 degrees, zone N2230) holding the given stars.
-struct CatalogueRig : TelescopeRig {
-  StarCatDir cat;
-  explicit CatalogueRig(const std::vector<StarZoneRec> &stars) {
-    cat.writeRegions({{2000, RegionRec{2, 6, 20, 30}}});
-    cat.writeZone("N2230", stars);
-    opts.CGSCPath = opts.FGSCPath = cat.programDir();
-  }
-  // Points the telescope at a position at once (test mode) and redraws.
-  void pointAt(double ra, double dec) {
-    const bool test = opts.TestMode;
-    opts.TestMode = true;
-    SlewTarget = SlewTargetRec{ra, dec};
-    lab->ProgrammedSlew();
-    opts.TestMode = test;
-  }
-  SkyView &view() { return lab->view(); }
-  QRgb picAtView(int x, int y) { return view().FieldPic.pixel(view().WindowLeft() + x, view().WindowTop() + y); }
-};
 
 // Catalogue positions as the zone records store them.
 double QRA(double h) { return std::lround(h * 1e7) / 1e7; }
@@ -339,6 +320,138 @@ TEST(SkyViewAccess, AllotmentCountersAndRefusal) {
   restricted = false;
   EXPECT_EQ(rig.lab->Access(), InstPhotometer);
   EXPECT_EQ(rig.lab->AllotCounter, nullptr);
+}
+
+// A zone record number as the catalogue writes it.
+std::string Number(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%05d", n);
+  return buf;
+}
+
+// Whether a square of the image holds any lit pixel.
+bool Lit(const QImage &img, int x0, int y0, int side) {
+  for (int y = y0; y < y0 + side; ++y)
+    for (int x = x0; x < x0 + side; ++x)
+      if (qRed(img.pixel(x, y)) > 0) return true;
+  return false;
+}
+
+TEST(SkyViewPole, FinderAtAPoleTakesEveryRightAscensionAndFillsThePicture) {
+  struct Case {
+    const char *star;
+    double ra, dec; // J2000
+    const char *zone;
+    int region;
+    RegionRec box;
+  };
+  const Case cases[] = {
+      {"Polaris", 2 + 31 / 60.0 + 49.09 / 3600, 89 + 15 / 60.0 + 50.8 / 3600, "N8230", 4615, {0, 24, 82.5, 90}},
+      {"sigma Octantis", 21 + 8 / 60.0 + 46.86 / 3600, -(88 + 57 / 60.0 + 23.4 / 3600), "S8230", 9490,
+       {0, 24, -90, -82.5}},
+  };
+  for (const Case &c : cases) {
+    CatalogueRig rig({});
+    rig.cat.writeRegions({{c.region, c.box}});
+    // The pole star and a web of fainter stars all around the pole.
+    std::vector<StarZoneRec> stars{Star(QRA(c.ra), QDec(c.dec), 2.0, "00001")};
+    int n = 2;
+    const double sign = c.dec > 0 ? 1 : -1;
+    for (double d = 83.0; d < 89.9; d += 0.25)
+      for (int k = 0; k < 96; ++k) stars.push_back(Star(k * 0.25 + 0.1, sign * d, 9.0, Number(n++)));
+    rig.cat.writeZone(c.zone, stars);
+    rig.start(0);
+    rig.prompter.clear();
+    rig.pointAt(c.ra, c.dec);
+    EXPECT_TRUE(rig.prompter.empty()) << c.star;
+    SkyView &v = rig.view();
+    EXPECT_EQ(v.FinderSpec().minRA, 0) << c.star;
+    EXPECT_EQ(v.FinderSpec().maxRA, 24) << c.star;
+
+    // The finder field holds the star, at the centre of the view.
+    const std::string name = std::string(c.zone) + "-00001";
+    const FieldStarRec *found = nullptr;
+    for (const FieldStarRec &s : v.FinderField().stars)
+      if (s.name == name) found = &s;
+    ASSERT_NE(found, nullptr) << c.star << " is not in the finder field";
+    EXPECT_NEAR(found->screenX + v.BuiltOffsetX - v.WindowLeft(), SkyView::W / 2, 1.5) << c.star;
+    EXPECT_NEAR(found->screenY + v.BuiltOffsetY - v.WindowTop(), SkyView::W / 2, 1.5) << c.star;
+
+    // No empty corners, in the picture or in the view: the sky goes on over the pole.
+    const int p = v.FieldPic.width(), side = 100, vs = 60;
+    for (auto [x, y] : {std::pair{0, 0}, {p - side, 0}, {0, p - side}, {p - side, p - side}})
+      EXPECT_TRUE(Lit(v.FieldPic, x, y, side)) << c.star << ": picture corner " << x << ", " << y;
+    for (auto [x, y] : {std::pair{0, 0}, {SkyView::W - vs, 0}, {0, SkyView::W - vs}, {SkyView::W - vs, SkyView::W - vs}})
+      EXPECT_TRUE(Lit(v.View, x, y, vs)) << c.star << ": view corner " << x << ", " << y;
+  }
+}
+
+TEST(SkyViewPole, PolarPictureAgreesWithTheFlatMappingAlongTheCentreMeridian) {
+  ViewGeomRec flat, polar;
+  for (ViewGeomRec *g : {&flat, &polar}) {
+    g->RA0 = 2.53;
+    g->Dec0 = 89.26;
+    g->Xc = g->Yc = 468;
+    g->PxPerDeg = 312 / 2.5;
+    g->PxPerHour = 15 * g->PxPerDeg;
+  }
+  polar.Pole = 1;
+  for (double dec : {86.0, 88.0, 89.26, 89.9}) {
+    EXPECT_NEAR(static_cast<double>(polar.x(2.53, dec)), 468, 1e-9);
+    EXPECT_NEAR(static_cast<double>(polar.y(2.53, dec)), static_cast<double>(flat.y(dec)), 1e-9);
+    // A small step east goes left by the same amount.
+    const double dx = static_cast<double>(polar.x(2.53 + 0.001, dec) - 468);
+    EXPECT_NEAR(dx, static_cast<double>(flat.x(2.53 + 0.001, dec) - 468), 1e-3 * std::fabs(dx));
+    EXPECT_LT(dx, 0);
+  }
+  // The pole itself and a star twelve hours round lie beyond it, above the centre.
+  EXPECT_NEAR(static_cast<double>(polar.y(0, 90)), 468 - 0.74 * 312 / 2.5, 1e-9);
+  EXPECT_LT(polar.y(14.53, 89.5), polar.y(0, 90));
+}
+
+TEST(SkyViewFailures, CatalogueReadErrorIsReportedAndThePanelStaysUsable) {
+  CatalogueRig rig({Star(QRA(4.0), QDec(25.0), 9.0, "00001")});
+  rig.start(0);
+  rig.lab->ShowPendingMessages(); // what the first drawing had to say about the field at the zenith
+  // A catalogue reader of the field fails in the middle of a file.
+  const std::string why = "Unable to Read Star Catalog File!\r\n\r\nFile Name: VARSTARS.DAT\r\nRead beyond end of file";
+  bool failing = true;
+  auto reader = [&](GSCFieldObj &, const FieldSpec &, bool) {
+    if (failing) throw EReadError(why);
+  };
+  rig.view().FinderField().hooks.readVariableStars = reader;
+  rig.view().InstrumentField().hooks.readVariableStars = reader;
+  rig.prompter.clear();
+  EXPECT_NO_THROW(rig.pointAt(4.0, 25.0));
+  ASSERT_EQ(rig.prompter.shown().size(), 1u);
+  EXPECT_EQ(rig.prompter.last().caption, "Star Catalog File Error!");
+  EXPECT_EQ(rig.prompter.last().text, why);
+  EXPECT_EQ(rig.prompter.last().icon, Icon::Stop);
+  EXPECT_TRUE(rig.view().FinderField().stars.empty()) << "the field ends with the error";
+
+  // Inside a clock tick (the telescope view is drawn as the sky drifts) the message waits for the tick.
+  rig.view().SetViewSelector(0);
+  rig.lab->ToggleTracking();
+  rig.prompter.clear();
+  rig.view().Invalidate();
+  rig.advanceSeconds(0.1);
+  EXPECT_NO_THROW(rig.lab->tick());
+  EXPECT_TRUE(rig.prompter.empty());
+  ASSERT_TRUE(rig.lab->HasPendingMessages());
+  rig.lab->ShowPendingMessages();
+  EXPECT_EQ(rig.prompter.shown().size(), 1u);
+  for (const auto &m : rig.prompter.shown()) EXPECT_EQ(m.text, why) << m.caption;
+
+  // The panel goes on working: once the catalogue reads again the next field has its star.
+  failing = false;
+  rig.lab->ToggleTracking();
+  ASSERT_TRUE(rig.lab->Tracking);
+  rig.view().SetViewSelector(1);
+  rig.view().Invalidate();
+  rig.prompter.clear();
+  rig.pointAt(4.0, 25.0);
+  EXPECT_TRUE(rig.prompter.empty());
+  EXPECT_EQ(rig.view().FinderField().stars.size(), 1u);
 }
 
 // The real star catalogue: Alcyone in the Pleiades.

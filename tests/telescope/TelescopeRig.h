@@ -8,6 +8,7 @@
 #include "foundations/MathStd.h"
 #include "foundations/Platform.h"
 #include "foundations/SkyCoord.h"
+#include "sky/StarCatFixture.h"
 #include "session/Options.h"
 #include "telescope/ObsLab.h"
 #include "telescope/SkyView.h"
@@ -53,6 +54,26 @@ struct TelescopeRig {
     if (drive) lab->ToggleTracking();
   }
   void advanceSeconds(double s) { now += s / 86400.0; }
+};
+
+// A catalogue with one region (RA 2..6 h, Dec 20..30 degrees, zone N2230) holding the given stars.
+struct CatalogueRig : TelescopeRig {
+  StarCatDir cat;
+  explicit CatalogueRig(const std::vector<StarZoneRec> &stars) {
+    cat.writeRegions({{2000, RegionRec{2, 6, 20, 30}}});
+    cat.writeZone("N2230", stars);
+    opts.CGSCPath = opts.FGSCPath = cat.programDir();
+  }
+  // Points the telescope at a position at once (test mode) and redraws.
+  void pointAt(double ra, double dec) {
+    const bool test = opts.TestMode;
+    opts.TestMode = true;
+    SlewTarget = SlewTargetRec{ra, dec};
+    lab->ProgrammedSlew();
+    opts.TestMode = test;
+  }
+  SkyView &view() { return lab->view(); }
+  QRgb picAtView(int x, int y) { return view().FieldPic.pixel(view().WindowLeft() + x, view().WindowTop() + y); }
 };
 
 } // namespace stelo::test
