@@ -559,11 +559,18 @@ void Photometer::Stop() {
   Changed();
 }
 
+// Only ticks overflow: the message is held until the tick has returned, so no box opens inside a tick.
 void Photometer::Overflow() {
   TimerOn = false;
-  prompter_.tell("Counter Overflow!", OverflowText(), Icon::Stop);
+  OverflowPending = true;
   RestoreStopped();
   Changed();
+}
+
+void Photometer::ShowPendingMessages() {
+  if (!OverflowPending) return;
+  OverflowPending = false;
+  prompter_.tell("Counter Overflow!", OverflowText(), Icon::Stop);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -158,6 +158,10 @@ public:
   int32_t ThisCount = 0, CumCount = 0, BaseAcc = 0;
   Extended Snr = 0, ResultMag = 0;
   std::string CounterText = std::string(kCounterDigits, '0');
+  // The counter overflowed during a tick: its message waits until the tick has returned.
+  bool OverflowPending = false;
+  // Shows what a tick had to say (the overflow message); the window calls it after the tick.
+  void ShowPendingMessages();
   // Sky counts per second scaled to the default aperture, per telescope and filter; -1: not measured.
   std::array<std::array<Extended, kPhotFilters>, kPhotTelescopes> SkyTable;
   ObsResultRec CurrentReading;

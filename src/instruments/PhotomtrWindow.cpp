@@ -301,6 +301,11 @@ void TPhotometer::SyncTimer() {
 void TPhotometer::PhoTimerTimer() {
   model_.tick();
   Refresh();
+  if (model_.OverflowPending)
+    QTimer::singleShot(0, this, [this] {
+      model_.ShowPendingMessages();
+      Refresh();
+    });
 }
 
 void TPhotometer::Refresh() {

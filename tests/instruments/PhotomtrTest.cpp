@@ -449,6 +449,12 @@ TEST(PhotometerCounting, OverflowInOneIntegrationAndInTheSum) {
     rig.prompter.clear();
     rig.run();
     EXPECT_FALSE(rig.phot->TimerOn);
+    // Nothing is shown inside the tick; the message follows once the tick has returned.
+    EXPECT_TRUE(rig.prompter.shown().empty());
+    ASSERT_TRUE(rig.phot->OverflowPending);
+    rig.phot->ShowPendingMessages();
+    rig.phot->ShowPendingMessages(); // once only
+    EXPECT_FALSE(rig.phot->OverflowPending);
     ASSERT_EQ(rig.prompter.shown().size(), 1u);
     EXPECT_EQ(rig.prompter.last().caption, "Counter Overflow!");
     EXPECT_EQ(rig.prompter.last().text, "This star is too bright for the current settings!\r\n\r\nReduce the "
