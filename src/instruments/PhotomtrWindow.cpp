@@ -332,7 +332,9 @@ void TPhotometer::Refresh() {
   exit_->setEnabled(m.Controls.exit);
   exitAction_->setEnabled(m.Controls.exit);
   aperture_->setEnabled(!m.TimerOn);
-  help_->setEnabled(m.Controls.help);
+  // Offered only once the help windows are there to answer it.
+  help_->setVisible(static_cast<bool>(m.OnHelp));
+  help_->setEnabled(m.Controls.help && m.OnHelp);
 
   counter_->setText(m.CounterText);
   identity_->setText(Q(m.IdentityText));

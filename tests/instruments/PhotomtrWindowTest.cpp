@@ -69,6 +69,19 @@ TEST(PhotometerWindow, ShowsThePanelAndMirrorsTheSelectors) {
   EXPECT_EQ(rig.win->skyLabel()->text(), " B: NO SKY!");
 }
 
+// "Help" is offered only when there is help to show: a button that does nothing is not shown at all.
+TEST(PhotometerWindow, HelpButtonOnlyWithHelpBehindIt) {
+  WindowRig rig;
+  EXPECT_FALSE(rig.win->helpButton()->isVisible());
+  int asked = 0;
+  rig.phot->OnHelp = [&] { ++asked; };
+  rig.win->Refresh();
+  ASSERT_TRUE(rig.win->helpButton()->isVisible());
+  ASSERT_TRUE(rig.win->helpButton()->isEnabled());
+  QTest::mouseClick(rig.win->helpButton(), Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(PhotometerWindow, StartRunsTheTimerAndShowsTheReading) {
   WindowRig rig(STELO_PROGRAM_DIR);
   // A sky reading first, an hour away.
