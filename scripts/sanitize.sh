@@ -17,11 +17,11 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DSTELO_SANITIZE=ON -D
   -DSTELO_BUILD_DATA=OFF -DSTELO_DATA_PROGRAM_DIR="$PWD/build/stelo" "$@"
 cmake --build build-asan -j"$(nproc)" --target stelo_tests
 
-# Every test except the window tests and the end-to-end runs, whose time goes into the uninstrumented
-# Qt libraries: the randomised-bytes tests of every file reader, the codecs, the models and the data tests.
+# The whole suite (about two minutes here): the randomised-bytes tests of every file reader, the codecs,
+# the models, the windows, the end-to-end runs and the data tests.
 FILTER=${STELO_SANITIZE_FILTER:-*}
 export QT_QPA_PLATFORM=offscreen
+export STELO_REQUIRE_DATA=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 build-asan/tests/stelo_tests --gtest_filter="$FILTER" --gtest_brief=1
