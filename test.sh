@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds STELO and its data, and runs every test.
+# Installs what is missing, builds STELO and its data, runs every test, then runs the tests again in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 # Tests read a quick sky (real bright stars, the clusters and a few full-depth fields);
 # ./run.sh builds the whole sky.
 scripts/setup.sh -DSTELO_FULL_SKY=OFF
 export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+# Here a test that needs the built catalogue or assets fails when they are missing instead of skipping.
+export STELO_REQUIRE_DATA=1
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+scripts/sanitize.sh

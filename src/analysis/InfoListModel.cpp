@@ -40,58 +40,6 @@ int CharCount(const std::string &s) {
 
 } // namespace
 
-std::string Utf8ToLatin1(const std::string &text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    bool valid = extra > 0;
-    uint32_t cp = 0;
-    if (valid) {
-      cp = c & (0x3F >> extra);
-      for (int k = 1; k <= extra; ++k) {
-        if (i + k >= text.size()) {
-          valid = false;
-          break;
-        }
-        unsigned char d = static_cast<unsigned char>(text[i + k]);
-        if ((d & 0xC0) != 0x80) {
-          valid = false;
-          break;
-        }
-        cp = (cp << 6) | (d & 0x3F);
-      }
-    }
-    if (!valid) {
-      // Not UTF-8: the whole text is taken as Latin-1.
-      return text;
-    }
-    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
-    i += extra + 1;
-  }
-  return out;
-}
-
-std::string Latin1ToUtf8(const std::string &text) {
-  std::string out;
-  out.reserve(text.size() + 4);
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 int SearchLines(const std::vector<std::string> &lines, const std::string &text, int from, bool caseDependent,
                 Prompter &prompter) {
   const std::string typed = text.substr(0, 81);
@@ -150,7 +98,7 @@ void InfoListObj::Remember(const std::string &path) {
 bool InfoListObj::WriteTextFile(const std::string &path) {
   std::string bytes;
   for (const std::string &line : Lines) bytes += line + "\r\n";
-  if (int code = WriteFileAtomically(path, bytes)) {
+  if (int code = WriteFileAtomically(path, Utf8ToWin1252(bytes))) {
     prompter_.ask("File Error!", "Cannot access results file " + path + "\r\n\r\n" + IOErrorText(code), Icon::Stop,
                   Buttons::Ok);
     return false;

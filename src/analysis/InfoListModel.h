@@ -11,11 +11,6 @@ class Prompter;
 struct OptsRec;
 struct LoginRec;
 
-// Latin-1 <-> UTF-8 for column work on lines that hold "°" (one character, two UTF-8 bytes).
-// Text that is not valid UTF-8 is taken as Latin-1 as it stands; characters above U+00FF become "?".
-std::string Utf8ToLatin1(const std::string &text);
-std::string Latin1ToUtf8(const std::string &text);
-
 // The search of every list window ("&Search...", dialog "Find Text String"): the first line at or after
 // `from` that holds text (cut to 81 characters). Unless caseDependent, text and lines are compared in
 // lower case; leading blanks of lines are ignored; each line is searched with the following line appended
@@ -30,7 +25,7 @@ public:
   explicit InfoListObj(Prompter &prompter) : prompter_(prompter) {}
   virtual ~InfoListObj() = default;
 
-  std::vector<std::string> Lines; // UTF-8
+  std::vector<std::string> Lines; // UTF-8; text files hold them in Windows-1252
   std::string Title;              // the window caption
   std::string lastFileName;       // with extension
   std::string lastDirectory;      // with a trailing separator

@@ -16,24 +16,7 @@ namespace stelo {
 
 namespace {
 
-constexpr const char *kDegreeSign = "\xB0"; // Latin-1; lines are built in Latin-1 and handed out as UTF-8
-
-bool IsValidUtf8(const std::string &s) {
-  const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  // Utf8ToLatin1 hands back text that is not UTF-8 unchanged; UTF-8 with other characters comes back shorter.
-  return ascii || Utf8ToLatin1(s) != s;
-}
-
-// A stored text as UTF-8: bytes that are not UTF-8 are taken as Latin-1.
-std::string AsUtf8(const std::string &s) { return IsValidUtf8(s) ? s : Latin1ToUtf8(s); }
-
-// At most n bytes of a UTF-8 text, never splitting a character.
-std::string CutBytes(const std::string &s, size_t n) {
-  if (s.size() <= n) return s;
-  size_t end = n;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  return s.substr(0, end);
-}
+constexpr const char *kDegreeSign = "\xB0"; // Windows-1252; lines are built in Windows-1252 and handed out as UTF-8
 
 std::string PadLeft(const std::string &s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
 std::string PadRight(const std::string &s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
@@ -152,7 +135,7 @@ std::string EncodeObsResult(const ObsResultRec &rec) {
   std::string out;
   out.reserve(kObsResultRecSize);
   ByteWriter w(out);
-  w.strN(CutBytes(rec.ID, kResultIDLen), kResultIDLen);
+  w.strN(rec.ID, kResultIDLen);
   w.f64(rec.DateTime);
   w.f80(rec.RA);
   w.f80(rec.Dec);
@@ -161,14 +144,14 @@ std::string EncodeObsResult(const ObsResultRec &rec) {
   w.i32(rec.SpCode);
   w.f32(rec.Z);
   w.f32(rec.Vel);
-  w.strN(CutBytes(rec.Remarks, kResultRemarksLen), kResultRemarksLen);
+  w.strN(rec.Remarks, kResultRemarksLen);
   return out;
 }
 
 ObsResultRec DecodeObsResult(const uint8_t *data) {
   ByteReader r(data, kObsResultRecSize);
   ObsResultRec rec;
-  rec.ID = AsUtf8(r.strN(kResultIDLen));
+  rec.ID = r.strN(kResultIDLen);
   rec.DateTime = r.f64();
   rec.RA = r.f80();
   rec.Dec = r.f80();
@@ -177,7 +160,7 @@ ObsResultRec DecodeObsResult(const uint8_t *data) {
   rec.SpCode = r.i32();
   rec.Z = r.f32();
   rec.Vel = r.f32();
-  rec.Remarks = AsUtf8(r.strN(kResultRemarksLen));
+  rec.Remarks = r.strN(kResultRemarksLen);
   return rec;
 }
 
@@ -199,7 +182,7 @@ bool IsPlausibleResult(const uint8_t *data) {
 ObsResultRec &FindOrAddResult(ResultsList &list, const std::string &name, double dateTime, bool timeDep,
                               bool cmptMag) {
   // Names are kept cut to the field, so a long name is compared as it is stored.
-  const std::string id = CutBytes(name, kResultIDLen);
+  const std::string id = Utf8Left(name, kResultIDLen);
   if (!timeDep) {
     for (ObsResultRec &rec : list)
       if (rec.ID == id) return rec;
@@ -241,11 +224,11 @@ std::string ResultHeaderLine(bool magnitudes, const ResultsFormat &format) {
 
 std::string ResultLine(const ObsResultRec &rec, const ResultsFormat &format) {
   if (rec.ID == "Sky" && format.CmptMag) return {};
-  std::string line = PadRight(Utf8ToLatin1(rec.ID).substr(0, 11), 12);
+  std::string line = PadRight(Utf8ToWin1252(rec.ID).substr(0, 11), 12);
   // A record without a time shows a blank date (a JD of day value 0 would read back as a wrong date).
   line += rec.DateTime == 0 ? std::string(11, ' ')
                             : Column(FixedText(6, ResultJulianDate(rec.DateTime, format.ZoneOffset)), 3, 11);
-  const std::string remarks = Utf8ToLatin1(rec.Remarks);
+  const std::string remarks = Utf8ToWin1252(rec.Remarks);
   if (IsRedshift(format)) {
     const Extended v = rec.Values[FilterV];
     line += v >= 99 ? std::string(9, ' ') : PadLeft(FixedText(3, v) + " ", 9);
@@ -268,7 +251,7 @@ std::string ResultLine(const ObsResultRec &rec, const ResultsFormat &format) {
     line += PadRight(SpectralTypeText(rec.SpCode), 13);
     line += remarks;
   }
-  return Latin1ToUtf8(line);
+  return Win1252ToUtf8(line);
 }
 
 std::string ResultCsvHeader(const ResultsFormat &format) {
@@ -277,7 +260,7 @@ std::string ResultCsvHeader(const ResultsFormat &format) {
 }
 
 std::string ResultCsvLine(const std::string &utf8Line, bool recordMagnitudes, const ResultsFormat &format) {
-  const std::string line = Utf8ToLatin1(utf8Line);
+  const std::string line = Utf8ToWin1252(utf8Line);
   if (Trim(line).empty()) return {};
   const std::vector<size_t> cuts =
       IsRedshift(format) ? std::vector<size_t>{12, 24, 33, 45, 57} : UsualCuts(FilterCount(format), recordMagnitudes);
@@ -291,7 +274,7 @@ std::string ResultCsvLine(const std::string &utf8Line, bool recordMagnitudes, co
     from = end + 1;
   }
   out += CsvQuoted(Rest(line, from));
-  return Latin1ToUtf8(out);
+  return Win1252ToUtf8(out);
 }
 
 std::vector<std::string> SplitCsvFields(const std::string &line) {
@@ -327,9 +310,9 @@ std::vector<std::string> SplitCsvFields(const std::string &line) {
 
 std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, const ResultsFormat &format,
                                                Extended fileJD) {
-  const std::string line = Utf8ToLatin1(utf8Line);
+  const std::string line = Utf8ToWin1252(utf8Line);
   ObsResultRec rec;
-  rec.ID = CutBytes(Latin1ToUtf8(TrimRight(Column(line, 0, 12))), kResultIDLen);
+  rec.ID = Utf8Left(Win1252ToUtf8(TrimRight(Column(line, 0, 12))), kResultIDLen);
   std::optional<double> day = DayValueOfJDField(Column(line, 12, 11), fileJD, format.ZoneOffset);
   if (!day) return std::nullopt;
   rec.DateTime = *day;
@@ -338,7 +321,7 @@ std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, cons
     rec.Values[FilterV] = NumberOr0(Column(line, 23, 9));
     rec.Z = static_cast<float>(NumberOr0(Column(line, 32, 12)));
     rec.Vel = static_cast<float>(NumberOr0(Column(line, 44, 12)));
-    rec.Remarks = CutBytes(Latin1ToUtf8(Trim(Rest(line, 56))), kResultRemarksLen);
+    rec.Remarks = Utf8Left(Win1252ToUtf8(Trim(Rest(line, 56))), kResultRemarksLen);
     return rec;
   }
   rec.RA = NumberOr0(Column(line, 23, 4)) + NumberOr0(Column(line, 28, 2)) / 60 + NumberOr0(Column(line, 31, 4)) / 3600;
@@ -349,7 +332,7 @@ std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, cons
   if (format.Exercise == ExerciseLargeScaleStructure) {
     rec.MagFlag = format.CmptMag ? 1 : 0;
     rec.Z = static_cast<float>(NumberOr0(Column(line, 48, 12)));
-    rec.Remarks = CutBytes(Latin1ToUtf8(Trim(Rest(line, 60))), kResultRemarksLen);
+    rec.Remarks = Utf8Left(Win1252ToUtf8(Trim(Rest(line, 60))), kResultRemarksLen);
     return rec;
   }
   rec.MagFlag = format.CmptMag ? 1 : 0;
@@ -358,7 +341,7 @@ std::optional<ObsResultRec> ReadResultTextLine(const std::string &utf8Line, cons
   for (int k = 0; k < FilterCount(format); ++k, p += width) rec.Values[k] = NumberOr0(Column(line, p, width));
   rec.Z = static_cast<float>(NumberOr0(Column(line, p, 12)));
   rec.SpCode = ParseSpectralType(Trim(Column(line, p + 12, 13)));
-  rec.Remarks = CutBytes(Latin1ToUtf8(Trim(Rest(line, p + 25))), kResultRemarksLen);
+  rec.Remarks = Utf8Left(Win1252ToUtf8(Trim(Rest(line, p + 25))), kResultRemarksLen);
   return rec;
 }
 
@@ -367,7 +350,7 @@ std::optional<ObsResultRec> ReadResultCsvLine(const std::string &line, int value
   std::vector<std::string> f = SplitCsvFields(line);
   auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
   ObsResultRec rec;
-  rec.ID = CutBytes(TrimRight(field(0)), kResultIDLen);
+  rec.ID = Utf8Left(TrimRight(field(0)), kResultIDLen);
   std::optional<double> day = DayValueOfJDField(field(1), fileJD, format.ZoneOffset);
   if (!day) return std::nullopt;
   rec.DateTime = *day;
@@ -376,7 +359,7 @@ std::optional<ObsResultRec> ReadResultCsvLine(const std::string &line, int value
     rec.Values[FilterV] = NumberOr0(field(2));
     rec.Z = static_cast<float>(NumberOr0(field(3)));
     rec.Vel = static_cast<float>(NumberOr0(field(4)));
-    rec.Remarks = CutBytes(Trim(JoinFrom(f, 5)), kResultRemarksLen);
+    rec.Remarks = Utf8Left(Trim(JoinFrom(f, 5)), kResultRemarksLen);
     return rec;
   }
   rec.RA = NumberOr0(field(2)) + NumberOr0(field(3)) / 60 + NumberOr0(field(4)) / 3600;
@@ -387,7 +370,7 @@ std::optional<ObsResultRec> ReadResultCsvLine(const std::string &line, int value
   for (int k = 0; k < valueFields && k < kResultFilters; ++k, ++i) rec.Values[k] = NumberOr0(field(i));
   rec.Z = static_cast<float>(NumberOr0(field(i)));
   rec.SpCode = ParseSpectralType(Trim(field(i + 1)));
-  rec.Remarks = CutBytes(Trim(JoinFrom(f, i + 2)), kResultRemarksLen);
+  rec.Remarks = Utf8Left(Trim(JoinFrom(f, i + 2)), kResultRemarksLen);
   return rec;
 }
 
@@ -433,8 +416,8 @@ bool ReviewAccept(ObsResultRec &rec, const ObsReviewTexts &texts, Prompter &prom
     }
     vel = static_cast<float>(v);
   }
-  rec.ID = CutBytes(texts.Object, kResultIDLen);
-  rec.Remarks = CutBytes(texts.Remarks, kResultRemarksLen);
+  rec.ID = Utf8Left(texts.Object, kResultIDLen);
+  rec.Remarks = Utf8Left(texts.Remarks, kResultRemarksLen);
   rec.SpCode = ParseSpectralType(texts.SpType);
   if (vel) rec.Vel = *vel;
   return true;
@@ -597,7 +580,7 @@ bool ObsResultsObj::WriteCsvFile(const std::string &path) {
     const std::string csv = ResultCsvLine(Lines[i], magnitudes, f);
     if (!csv.empty()) bytes += csv + "\r\n";
   }
-  if (int code = WriteFileAtomically(path, bytes)) {
+  if (int code = WriteFileAtomically(path, Utf8ToWin1252(bytes))) {
     fileError(path, code);
     return false;
   }
@@ -664,13 +647,13 @@ bool ObsResultsObj::loadText(const std::string &path, ResultsList &into, std::st
     fileError(path, code);
     return false;
   }
-  const std::vector<std::string> lines = SplitLines(bytes);
+  const std::vector<std::string> lines = SplitLines(Win1252ToUtf8(bytes));
   const std::string noData = "File " + path + " does not contain saved photometric data!";
   if (lines.empty() || lines[0].rfind("Object ID", 0) != 0) {
     refuse("No Data Loaded!", noData);
     return false;
   }
-  const std::string first = Utf8ToLatin1(lines[0]);
+  const std::string first = Utf8ToWin1252(lines[0]);
   ResultsFormat f = Format();
   const bool redshift = IsRedshift(f);
   if (!redshift && first.find("V(Mag)") != std::string::npos) {
@@ -689,7 +672,7 @@ bool ObsResultsObj::loadText(const std::string &path, ResultsList &into, std::st
   if (!csv) {
     if (!redshift) {
       const size_t u = first.find("U ");
-      const bool magnitudes = u != std::string::npos && first.compare(u + 7, 2, "B ") == 0;
+      const bool magnitudes = u != std::string::npos && u + 7 <= first.size() && first.compare(u + 7, 2, "B ") == 0;
       const bool withRI = first.find("R ") != std::string::npos;
       if (magnitudes != f.CmptMag || withRI != f.InclRI) {
         refuse("Data Not Loaded!", "Data in file is incompatible with current settings!  Verify switches \"Compute "
@@ -697,7 +680,7 @@ bool ObsResultsObj::loadText(const std::string &path, ResultsList &into, std::st
         return false;
       }
     }
-    header = Latin1ToUtf8(first);
+    header = Win1252ToUtf8(first);
   } else {
     bool magnitudes = f.CmptMag;
     if (!redshift) {
@@ -729,8 +712,6 @@ bool ObsResultsObj::loadText(const std::string &path, ResultsList &into, std::st
       refuse("No Data Loaded!", noData);
       return false;
     }
-    if (!IsValidUtf8(rec->ID)) rec->ID = Latin1ToUtf8(rec->ID);
-    if (!IsValidUtf8(rec->Remarks)) rec->Remarks = Latin1ToUtf8(rec->Remarks);
     into.GoToEnd();
     into.InsertAfterCursor(*rec);
   }

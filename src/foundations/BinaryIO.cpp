@@ -1,6 +1,8 @@
 // Little-endian byte reader and writer for the binary files, with explicit 80-bit extended conversion.
 #include "foundations/BinaryIO.h"
 
+#include "foundations/StringUt.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -109,9 +111,10 @@ ByteWriter &ByteWriter::f80(long double v) {
 }
 
 ByteWriter &ByteWriter::strN(std::string_view text, size_t n) {
-  const size_t len = std::min({text.size(), n, size_t{255}});
+  const std::string bytes = Utf8ToWin1252(text);
+  const size_t len = std::min({bytes.size(), n, size_t{255}});
   u8(static_cast<uint8_t>(len));
-  raw(text.data(), len);
+  raw(bytes.data(), len);
   return zeros(n - len);
 }
 
@@ -152,7 +155,7 @@ long double ByteReader::f80() { return DecodeExtended(take(kExtendedSize)); }
 std::string ByteReader::strN(size_t n) {
   const uint8_t *p = take(n + 1);
   const size_t len = std::min<size_t>(p[0], n);
-  return std::string(reinterpret_cast<const char *>(p + 1), len);
+  return Win1252ToUtf8(std::string_view(reinterpret_cast<const char *>(p + 1), len));
 }
 
 void ByteReader::raw(void *out, size_t n) {

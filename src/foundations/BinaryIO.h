@@ -53,7 +53,8 @@ public:
   ByteWriter &f32(float v);
   ByteWriter &f64(double v);
   ByteWriter &f80(long double v);
-  // string[N]: one length byte, then N bytes; the text is cut to N characters, the rest is zero.
+  // string[N]: one length byte, then N bytes. The UTF-8 text is written in Windows-1252 (one byte per
+  // character, see Utf8ToWin1252) and cut to N characters; the rest is zero.
   ByteWriter &strN(std::string_view text, size_t n);
   ByteWriter &raw(const void *data, size_t n);
   ByteWriter &zeros(size_t n);
@@ -88,6 +89,7 @@ public:
   double f64();
   long double f80();
   // string[N]: the length byte (capped at N) and N bytes; bytes after the counted characters are ignored.
+  // The Windows-1252 characters come back as UTF-8.
   std::string strN(size_t n);
   void raw(void *out, size_t n);
   void skip(size_t n);

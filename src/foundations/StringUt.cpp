@@ -191,6 +191,114 @@ bool VersionsMatch(const std::string &a, const std::string &b) {
   return cut(a) == cut(b);
 }
 
+// ---- Windows-1252 and UTF-8 ----
+
+namespace {
+
+// Unicode code points of the bytes 80..9F hex in Windows-1252; the unassigned bytes keep their own number.
+constexpr char32_t kWin1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char32_t Win1252CodePoint(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kWin1252High[b - 0x80] : b; }
+
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int Win1252Byte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kWin1252High[i] == cp) return 0x80 + i;
+  return -1;
+}
+
+// The well-formed UTF-8 sequence at text[i]: its length and code point; length 0 when the byte does not
+// start one (a stray continuation byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF).
+size_t Utf8Sequence(std::string_view text, size_t i, char32_t &cp) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  size_t extra;
+  char32_t min;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + extra >= text.size()) return 0; // cut short
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto d = static_cast<unsigned char>(text[i + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return extra + 1;
+}
+
+void AppendUtf8(std::string &out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+} // namespace
+
+std::string Utf8ToWin1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const size_t n = Utf8Sequence(text, i, cp);
+    if (n == 0) { // not UTF-8: the byte as it stands
+      out += text[i++];
+      continue;
+    }
+    const int b = Win1252Byte(cp);
+    out += b < 0 ? '?' : static_cast<char>(b);
+    i += n;
+  }
+  return out;
+}
+
+std::string Win1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) AppendUtf8(out, Win1252CodePoint(static_cast<unsigned char>(c)));
+  return out;
+}
+
+size_t Utf8Length(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    char32_t cp;
+    const size_t n = Utf8Sequence(text, i, cp);
+    i += n == 0 ? 1 : n;
+  }
+  return count;
+}
+
+std::string Utf8Left(std::string_view text, size_t n) {
+  size_t i = 0;
+  for (size_t count = 0; count < n && i < text.size(); ++count) {
+    char32_t cp;
+    const size_t len = Utf8Sequence(text, i, cp);
+    i += len == 0 ? 1 : len;
+  }
+  return std::string(text.substr(0, i));
+}
+
 // ---- FunkyTxtObj ----
 
 bool FunkyTxtObj::Open(const std::string &name, char delimiter, int bufferSize) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stelo {
@@ -50,6 +51,20 @@ int TakeInt(std::string &text, char delim);
 // Version strings agree to two decimals: each is cut two characters after its first "." (a text without
 // "." keeps its first two characters). "1.500" matches "1.50" but not "1.51".
 bool VersionsMatch(const std::string &a, const std::string &b);
+
+// Text in files is held in one 8-bit encoding, Windows-1252, one byte per character, so that the fixed
+// columns of records and text lines stay in place; the program holds text as UTF-8. Every reader and
+// writer of a file converts through these two.
+// UTF-8 to Windows-1252: one byte per character; a character the code page lacks becomes "?"; a byte that
+// does not belong to a well-formed UTF-8 sequence is taken as a Windows-1252 byte as it stands.
+std::string Utf8ToWin1252(std::string_view text);
+// Windows-1252 to UTF-8. The five bytes the code page leaves unassigned (81, 8D, 8F, 90, 9D hex) become the
+// control characters of the same number, so every byte survives a round trip.
+std::string Win1252ToUtf8(std::string_view text);
+// The number of characters of a UTF-8 text (a stray byte counts as one character, as in Utf8ToWin1252).
+size_t Utf8Length(std::string_view text);
+// The first n characters of a UTF-8 text; a character is never split.
+std::string Utf8Left(std::string_view text, size_t n);
 
 // Reads a large text file line by line through one fixed buffer:
 //   if (reader.Open(name, '\n', 2048)) do { line = reader.ReadLine(); ... } while (!reader.NoMoreLines());

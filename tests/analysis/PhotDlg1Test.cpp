@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "foundations/PathUt.h"
+#include "foundations/StringUt.h"
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
 #include "ui/Prompter.h"
@@ -174,7 +175,7 @@ TEST(ResultLineText, ColumnsOfTheUsualLine) {
   const double day = EncodeDateSerial(2009, 6, 1) + 4.0 / 24.0;
   const ObsResultRec r = Sample("NGC2682-0105X", day, 8.8561L, -5.5L, {0, 11.25L, 10.5L, 0, 9.875L}, 1, 60003000,
                                 0.0123f, "cloudy");
-  const std::string line = Utf8ToLatin1(ResultLine(r, f));
+  const std::string line = Utf8ToWin1252(ResultLine(r, f));
   EXPECT_EQ(line.substr(0, 12), "NGC2682-010 ");
   EXPECT_EQ(line.substr(12, 11), jdField);
   EXPECT_EQ(line.substr(23, 13), "   8h51m22.0s");
@@ -200,7 +201,7 @@ TEST(ResultLineText, ColumnsOfTheUsualLine) {
   ObsResultRec c = r;
   c.MagFlag = 0;
   c.Values = {1234.56L, 0, 0, 0, 0};
-  const std::string countLine = Utf8ToLatin1(ResultLine(c, f));
+  const std::string countLine = Utf8ToWin1252(ResultLine(c, f));
   EXPECT_EQ(countLine.substr(48, 10), "   1234.6 ");
 
   // "Sky" shows an empty line while magnitudes are computed.
@@ -348,6 +349,69 @@ TEST_F(ResultsFiles, DataFileRoundTripKeepsEveryBit) {
   auto a = out.List.begin();
   for (const ObsResultRec &r : in.List) EXPECT_EQ(r, *a++);
   EXPECT_EQ(in.Lines, out.Lines);
+}
+
+// The files hold Windows-1252, one byte per character: "°" is the byte B0 and every later column stays in
+// place; names are cut at whole characters; everything reads back as it was.
+TEST_F(ResultsFiles, FilesHoldOneBytePerCharacter) {
+  ObsResultsObj out(prompter, opts, exercise);
+  const double day = EncodeDateSerial(2009, 6, 1) + 0.25;
+  ObsResultRec &a = FindOrAddResult(out.List, "\u00C9psilon \u00D6ri", day, false, true);
+  a.RA = 5.5L;
+  a.Dec = -1.25L;
+  a.Values[FilterV] = 10.5L;
+  a.Remarks = "n\u00E9buleux \u2013 30\u00B0 S\u00FCd";
+  // 20 characters; the ID field keeps 15 of them.
+  ObsResultRec &b = FindOrAddResult(out.List, "\u00C5ngstr\u00F6m-Stern-12345", day, false, true);
+  EXPECT_EQ(b.ID, "\u00C5ngstr\u00F6m-Stern-");
+  out.RebuildLines();
+
+  ASSERT_TRUE(out.WriteDataFile(path("ENC.DAT")));
+  const std::string dat = read(path("ENC.DAT"));
+  ASSERT_EQ(dat.size(), 2u * 144u);
+  EXPECT_EQ(dat.substr(0, 12), "\x0B\xC9psilon \xD6ri");
+  EXPECT_EQ(dat.substr(107, 19), "\x12n\xE9" "buleux \x96 30\xB0 S\xFC" "d");
+  EXPECT_EQ(dat.substr(144, 16), "\x0F\xC5ngstr\xF6m-Stern-");
+
+  ASSERT_TRUE(out.WriteTextFile(path("ENC.TXT")));
+  const std::string txt = read(path("ENC.TXT"));
+  const size_t l1 = txt.find("\r\n") + 2; // the first record's line
+  const std::string line = txt.substr(l1, txt.find("\r\n", l1) - l1);
+  EXPECT_EQ(line.substr(0, 12), "\xC9psilon \xD6ri ");
+  EXPECT_EQ(line.substr(36, 11), "  -1\xB0" "15'00\"");
+  EXPECT_EQ(line[47], ' ');
+  EXPECT_EQ(line.substr(62, 7), "10.500 "); // V, after U and B
+  EXPECT_EQ(line.substr(line.size() - 18), "n\xE9" "buleux \x96 30\xB0 S\xFC" "d");
+
+  ASSERT_TRUE(out.WriteCsvFile(path("ENC.CSV")));
+  const std::string csv = read(path("ENC.CSV"));
+  EXPECT_NE(csv.find("\xC9psilon \xD6ri,"), std::string::npos);
+  EXPECT_NE(csv.find(",n\xE9" "buleux \x96 30\xB0 S\xFC" "d\r\n"), std::string::npos);
+
+  for (const char *name : {"ENC.DAT", "ENC.TXT", "ENC.CSV"}) {
+    SCOPED_TRACE(name);
+    ObsResultsObj in(prompter, opts, exercise);
+    ASSERT_TRUE(in.LoadFile(path(name))) << prompter.last().text;
+    ASSERT_EQ(in.List.Count(), 2);
+    const ObsResultRec &r = *in.List.begin();
+    // The text line has room for 11 characters of the name.
+    EXPECT_EQ(r.ID, "\u00C9psilon \u00D6ri");
+    EXPECT_EQ(r.Remarks, a.Remarks);
+    EXPECT_NEAR(static_cast<double>(r.Dec), -1.25, 1e-9);
+    EXPECT_EQ(std::next(in.List.begin())->ID,
+              std::string(name) == "ENC.DAT" ? "\u00C5ngstr\u00F6m-Stern-" : "\u00C5ngstr\u00F6m-St");
+    EXPECT_EQ(in.Lines, out.Lines);
+  }
+}
+
+// A header cut short after its "U " column title is refused with the settings message, not thrown out of
+// the reader.
+TEST_F(ResultsFiles, ShortTextHeaderIsRefused) {
+  write(path("short.TXT"), "Object ID    U \r\nStar A\r\n");
+  ObsResultsObj in(prompter, opts, exercise);
+  EXPECT_FALSE(in.LoadFile(path("short.TXT")));
+  EXPECT_EQ(prompter.last().caption, "Data Not Loaded!");
+  EXPECT_EQ(in.List.Count(), 0);
 }
 
 TEST_F(ResultsFiles, DataFileIntoEmptyListTakesHeaderFromFirstRecord) {

@@ -17,6 +17,7 @@
 #include "telescope/ObsLab.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
+#include "DataRequirement.h"
 
 namespace stelo::test {
 
@@ -37,7 +38,7 @@ protected:
   void SetUp() override {
     const std::string pgm = STELO_PROGRAM_DIR;
     for (const std::string &f : RequiredFiles())
-      if (!FileExists(pgm + f)) GTEST_SKIP() << f << " not built";
+      STELO_NEEDS_DATA(FileExists(pgm + f), f << " not built");
     data = std::filesystem::temp_directory_path() /
            ("stelo_road_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());

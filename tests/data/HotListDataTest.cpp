@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundations/PathUt.h"
+#include "DataRequirement.h"
 #include "sky/Star_Cat.h"
 #include "telescope/HotList.h"
 
@@ -19,7 +20,7 @@ const std::string kProgramDir = STELO_PROGRAM_DIR;
 
 TEST(DataHotLists, PleiadesEntriesAreCatalogueStarsOfTheClusterFromTheBrightestToFourteenth) {
   const std::string path = ProgramPath(kProgramDir) + "Pleiades.HTL";
-  if (!FileExists(path)) GTEST_SKIP() << "Pleiades.HTL has not been built (target stelo_data)";
+  STELO_NEEDS_DATA(FileExists(path), "Pleiades.HTL has not been built (target stelo_data)");
   std::string bytes;
   ASSERT_EQ(ReadFileBytes(path, bytes), 0);
   std::vector<HotListRec> recs;

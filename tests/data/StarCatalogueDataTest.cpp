@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundations/PathUt.h"
+#include "DataRequirement.h"
 #include "instruments/Spectrum.h"
 #include "sky/Star_Cat.h"
 #include "ui/Prompter.h"
@@ -26,8 +27,7 @@ std::string FinderDir() { return ProgramPath(kProgramDir + "FGSC"); }
 
 bool CatalogueBuilt() { return FileExists(InstrumentDir() + kRegionsTableName); }
 
-#define REQUIRE_CATALOGUE()                                                                                     \
-  if (!CatalogueBuilt()) GTEST_SKIP() << "the star catalogue has not been built (target stelo_data)"
+#define REQUIRE_CATALOGUE() STELO_NEEDS_DATA(CatalogueBuilt(), "the star catalogue has not been built (target stelo_data)")
 
 // The declination band of zone k: N zones count up from the equator in 7.5 degree steps, S zones down.
 void ZoneBand(int k, double &lo, double &hi) {

@@ -179,6 +179,32 @@ TEST(BinaryIOWriter, CountedStringsAreCutAndPadded) {
   EXPECT_EQ(own.bytes()[0], 255);
 }
 
+// string[N] holds Windows-1252: one byte per character, cut at N characters, read back as UTF-8.
+TEST(BinaryIOWriter, CountedStringsHoldOneBytePerCharacter) {
+  struct Case {
+    std::string text;
+    size_t n;
+    std::string bytes;
+    std::string readBack;
+  };
+  const std::vector<Case> cases = {
+      {"-5\u00B030'", 8, std::string("\x06-5\xB0" "30'\0\0", 9), "-5\u00B030'"},
+      {"\u00C5ngstr\u00F6mgatan", 8, std::string("\x08\xC5ngstr\xF6m", 9), "\u00C5ngstr\u00F6m"},
+      {"\u00B0\u00B0\u00B0\u00B0", 3, std::string("\x03\xB0\xB0\xB0", 4), "\u00B0\u00B0\u00B0"},
+      {"\u20AC1", 4, std::string("\x02\x80" "1\0\0", 5), "\u20AC1"},
+      {"\u65E5\u672C\u8A9E", 2, std::string("\x02??", 3), "??"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    ByteWriter w(out);
+    w.strN(c.text, c.n);
+    EXPECT_EQ(out, c.bytes);
+    ByteReader r(out);
+    EXPECT_EQ(r.strN(c.n), c.readBack);
+  }
+}
+
 TEST(BinaryIOReader, CountedStringIgnoresBytesAfterTheTextAndCapsTheLength) {
   const std::string data("\x02XYgarbage\x09" "ABCDE", 16);
   ByteReader r(data);

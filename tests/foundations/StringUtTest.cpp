@@ -141,6 +141,74 @@ TEST(StringUtTokens, FailedNumberStaysInTheText) {
   EXPECT_THROW(TakeInt(text, ' '), EConvertError); // nothing left is an empty number
 }
 
+// Files hold text in Windows-1252, one byte per character, so that fixed columns stay in place.
+TEST(StringUtWin1252, CharactersBecomeOneByteAndComeBack) {
+  struct Case {
+    const char *utf8;
+    std::string bytes;
+  } cases[] = {
+      {"-5\u00B030'", "-5\xB0" "30'"},          // the degree sign of every declination column
+      {"Gr\u00F6\u00DFe", "Gr\xF6\xDF" "e"},       // Latin-1 letters keep their byte
+      {"\u20AC 5", "\x80 5"},                    // the euro sign lies in 80..9F
+      {"\u2018a\u2019 \u201Cb\u201D \u2013", "\x91" "a\x92 \x93" "b\x94 \x96"}, // typographic quotes and dash
+      {"\u0152\u0161\u0178", "\x8C\x9A\x9F"},
+      {"plain ASCII", "plain ASCII"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToWin1252(c.utf8), c.bytes);
+    EXPECT_EQ(Win1252ToUtf8(c.bytes), c.utf8);
+    EXPECT_EQ(Utf8Length(c.utf8), c.bytes.size());
+  }
+}
+
+TEST(StringUtWin1252, CharactersOutsideTheCodePageAndStrayBytes) {
+  struct Case {
+    std::string utf8, bytes;
+  } cases[] = {
+      {"\u2192 \u65E5\u672C", "? ??"},           // no such characters in the code page: one "?" each
+      {"\U0001F600!", "?!"},                     // four-byte sequence
+      {"\xB0", "\xB0"},                           // a lone Windows-1252 byte stays as it is
+      {"ab\xC3", "ab\xC3"},                       // a sequence cut at the end
+      {"\xC0\xAF", "\xC0\xAF"},                   // overlong: not UTF-8
+      {"\xED\xA0\x80", "\xED\xA0\x80"},           // a surrogate: not UTF-8
+      {"\xE2\x82", "\xE2\x82"},                   // cut three-byte sequence
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToWin1252(c.utf8), c.bytes);
+    EXPECT_EQ(Utf8Length(c.utf8), c.bytes.size());
+  }
+}
+
+TEST(StringUtWin1252, EveryByteSurvivesARoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string utf8 = Win1252ToUtf8(all);
+  EXPECT_EQ(Utf8Length(utf8), 256u);
+  EXPECT_EQ(Utf8ToWin1252(utf8), all);
+}
+
+TEST(StringUtWin1252, LeftCutsWholeCharacters) {
+  struct Case {
+    std::string text;
+    size_t n;
+    std::string left;
+  } cases[] = {
+      {"\u00C5ngstr\u00F6m", 3, "\u00C5ng"},
+      {"\u00C5ngstr\u00F6m", 7, "\u00C5ngstr\u00F6"},
+      {"\u00B0\u00B0\u00B0", 2, "\u00B0\u00B0"},
+      {"\u20AC\u20AC", 1, "\u20AC"},
+      {"abc", 10, "abc"},
+      {"abc", 0, ""},
+      {"a\xB0" "b", 2, "a\xB0"}, // a stray byte is one character
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Utf8Left(c.text, c.n), c.left);
+  }
+}
+
 TEST(StringUtVersions, MatchToTwoDecimals) {
   struct Case {
     const char *a, *b;

@@ -20,6 +20,7 @@
 #include "telescope/HotListWindow.h"
 #include "telescope/ObsLabWindow.h"
 #include "telescope/TelescopeRig.h"
+#include "DataRequirement.h"
 
 namespace stelo::test {
 namespace {
@@ -211,7 +212,8 @@ TEST(HotListWindow, Screenshot) {
   FormRig rig;
   rig.lab->Exercise = ExerciseClusterPhotometry;
   rig.opts.EditMode = true;
-  if (!rig.hl().ReadHotListFile(ProgramPath(pgm) + "Pleiades.HTL")) GTEST_SKIP() << "Pleiades.HTL not built";
+  const bool read = rig.hl().ReadHotListFile(ProgramPath(pgm) + "Pleiades.HTL");
+  STELO_NEEDS_DATA(read, "Pleiades.HTL not built");
   rig.form->Prepare();
   EXPECT_EQ(rig.form->list()->count(), rig.hl().Count());
   EXPECT_EQ(rig.form->list()->item(0)->text().toStdString(), HotListNamedLine(rig.hl().Entries()[0]));

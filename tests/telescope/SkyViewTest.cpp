@@ -10,6 +10,7 @@
 #include "session/KEPO_Obs.h"
 #include "sky/StarCatFixture.h"
 #include "telescope/TelescopeRig.h"
+#include "DataRequirement.h"
 
 namespace stelo::test {
 namespace {
@@ -457,7 +458,7 @@ TEST(SkyViewFailures, CatalogueReadErrorIsReportedAndThePanelStaysUsable) {
 // The real star catalogue: Alcyone in the Pleiades.
 TEST(SkyViewRealCatalogue, AlcyoneIsTheCentreObject) {
   const std::filesystem::path dir = std::filesystem::path(STELO_PROGRAM_DIR) / "CGSC";
-  if (!std::filesystem::exists(dir / "TABLES" / "REGIONS.BIN")) GTEST_SKIP() << "no built catalogue";
+  STELO_NEEDS_DATA(std::filesystem::exists(dir / "TABLES" / "REGIONS.BIN"), "no built catalogue");
   TelescopeRig rig;
   rig.opts.CGSCPath = rig.opts.FGSCPath = ProgramPath(dir.string());
   rig.start(0);

@@ -3,6 +3,7 @@
 #include "foundations/PathUt.h"
 #include "ui/Bitmaps.h"
 #include "ui/Cursors.h"
+#include "DataRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 const std::string kProgramDir = STELO_PROGRAM_DIR;
 
 #define SKIP_WITHOUT_ASSETS()                                                                                       \
-  if (!FileExists(kProgramDir + "KEPOLOGO.BMP")) GTEST_SKIP() << "the program's assets are not built in " << kProgramDir
+  STELO_NEEDS_DATA(FileExists(kProgramDir + "KEPOLOGO.BMP"), "the program's assets are not built in " << kProgramDir)
 
 // A ".wav" file's format and samples.
 struct Wave {
