@@ -84,7 +84,9 @@ std::vector<HotListRec> HotListEntriesOfResults(const ResultsList &results) {
 
 std::string HotListNamedLine(const HotListRec &rec) {
   std::string name = rec.Name;
-  if (name.size() < kHotListNameLen) name.append(kHotListNameLen - name.size(), ' ');
+  // Padded by characters, not bytes, so a name with "é" keeps the columns in line.
+  const size_t chars = Utf8Length(name);
+  if (chars < kHotListNameLen) name.append(kHotListNameLen - chars, ' ');
   return name + PositionText(rec) + rec.Comment;
 }
 

@@ -114,6 +114,10 @@ TEST(HotListLines, NamedAndNumberedFormats) {
   const HotListRec alc{"Alcyone", 3 + 47 / 60.0L + 29.08L / 3600, 24 + 6 / 60.0L + 18.5L / 3600, "V=2.87"};
   EXPECT_EQ(HotListNamedLine(alc), "Alcyone                    3h 47m 29.08s   24\u00b0 06' 18.5\"  V=2.87");
   EXPECT_EQ(HotListNumberedLine(12, alc), "  12   3h 47m 29.08s   24\u00b0 06' 18.5\"  ");
+  // A name with a character outside ASCII is padded by characters: the position starts in the same column.
+  const HotListRec accented{"Beta Pictoris \u00e9", 3 + 47 / 60.0L + 29.08L / 3600, 24 + 6 / 60.0L + 18.5L / 3600, ""};
+  EXPECT_EQ(Utf8Length(HotListNamedLine(accented)), Utf8Length(HotListNamedLine(alc)) - 6);
+  EXPECT_EQ(HotListNamedLine(accented), "Beta Pictoris \u00e9" + std::string(9, ' ') + "   3h 47m 29.08s   24\u00b0 06' 18.5\"  ");
   const HotListRec south{"S", 23.5L, -(0.5L), ""};
   EXPECT_EQ(HotListNumberedLine(1, south), "   1  23h 30m 00.00s   -0\u00b0 30' 00.0\"  ");
 }
