@@ -64,7 +64,7 @@ void ObsLabSpectrometerScope::EnableMainMenus(bool on) {
 
 Spectrometer::Spectrometer(OptsRec &opts, SpectrometerScope &scope, Prompter &prompter, SoundPlayer *sound,
                            LogFileObj *log, uint64_t seed, std::function<uint32_t()> tickCounter)
-    : opts_(opts), scope_(scope), prompter_(prompter), sound_(sound), log_(log), rng_(seed),
+    : opts_(opts), scope_(scope), prompter_(prompter), sound_(sound), log_(log), seeding_(seed),
       tickCounter_(tickCounter ? std::move(tickCounter) : std::function<uint32_t()>(SteadyMilliseconds)) {
   LastSaveDir = opts_.UserDir;
   Y.fill(kSpecAxisY);
@@ -354,28 +354,31 @@ void Spectrometer::Go() {
 void Spectrometer::tick() {
   if (!TimerOn) return;
   const uint32_t ms = tickCounter_() - StartTick - MsCounted; // unsigned: wraps with the counter
-  const Extended k = static_cast<Extended>(static_cast<int64_t>(opts_.SpBase) * ms);
+  const double k = static_cast<double>(static_cast<int64_t>(opts_.SpBase) * ms);
   int32_t largest = 1;
   // The sky's mean is the same in every channel: its deviates are drawn in a run of their own, which keeps
   // the deviate's set-up for one mean.
   if (!SkyReading) {
     for (int i = 0; i < kSpecChannels; ++i) {
-      const int32_t d = static_cast<int32_t>(Round(rng_.Draw(k * Intensity[i])));
+      const int32_t d = static_cast<int32_t>(rng_.Draw(k * static_cast<double>(Intensity[i])));
       Count[i] += d;
       ObjectTotal += d;
     }
   }
-  const Extended skyMean = k * SkyScale;
+  const double skyMean = k * static_cast<double>(SkyScale);
+  int32_t sky = 0;
   for (int i = 0; i < kSpecChannels; ++i) {
-    const int32_t d = static_cast<int32_t>(Round(rng_.Draw(skyMean)));
+    const int32_t d = static_cast<int32_t>(rng_.Draw(skyMean));
     Count[i] += d;
-    SkyTotal += d;
+    sky += d;
     largest = std::max(largest, Count[i]);
   }
+  SkyTotal += sky;
   Largest = largest;
   Total = SkyTotal + ObjectTotal;
+  const double toPlot = 200.0 / largest;
   for (int i = 0; i < kSpecChannels; ++i)
-    Y[i] = kSpecAxisY - static_cast<int32_t>(Round(static_cast<Extended>(Count[i]) * 200 / largest));
+    Y[i] = kSpecAxisY - static_cast<int32_t>(std::nearbyint(Count[i] * toPlot));
   MsCounted += ms;
   IntegrationMs += ms;
   if (SignalToNoise() > 1000) {
@@ -465,6 +468,25 @@ bool Spectrometer::Save() {
     Changed();
     return true;
   }
+}
+
+std::array<std::string, 4> Spectrometer::PrintObjectLines() {
+  std::array<std::string, 4> lines;
+  if (SkyReading) {
+    lines[0] = "Reading Sky";
+  } else if (opts_.ObjID && Object) {
+    lines[0] = ("Object: " + Object->name).substr(0, 32);
+  }
+  if ((opts_.SpMag || opts_.EditMode) && !SkyReading) lines[1] = "Apparent Magnitude (V): " + FixedText(2, V);
+  lines[2] = "Right Ascension: " + SexagesimalText(2, "h ", "m ", "s", scope_.PointRA());
+  lines[3] = "Declination: " + SexagesimalText(1, "\u00b0 ", "' ", "\"", scope_.PointDec());
+  return lines;
+}
+
+std::array<std::string, 4> Spectrometer::PrintReadingLines() const {
+  return {"Integration (Seconds): " + FixedText(1, Seconds()), "Photon Count: " + FixedText(0, Total),
+          "Avg. per Channel: " + FixedText(0, static_cast<Extended>(Total) / kSpecChannels),
+          "Signal/Noise: " + FixedText(1, SignalToNoise())};
 }
 
 // ---------------------------------------------------------------------------------------------

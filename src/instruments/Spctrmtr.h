@@ -166,6 +166,10 @@ public:
   bool Save();
   // The saved spectrum file's text for the current counts (header from the pointing and the centre object).
   std::string SpectrumText();
+  // The text lines of a printed spectrum: at x = 16 the object lines (y = 260, 280, 300, 320; an empty text is
+  // not printed), at x = 396 the reading lines.
+  std::array<std::string, 4> PrintObjectLines();
+  std::array<std::string, 4> PrintReadingLines() const;
   // "&Spectral Range...": true when the range dialog may open.
   bool SpectralRange();
   // After a range change: re-initialised as when opening, then set up for the object in the slit.
@@ -201,7 +205,8 @@ private:
   Prompter &prompter_;
   SoundPlayer *sound_;
   LogFileObj *log_;
-  PoissonDeviate rng_;
+  PoissonDeviate seeding_; // seeds the program's generator
+  FastPoissonDeviate rng_;
   std::function<uint32_t()> tickCounter_;
   bool pendingSnMessage_ = false;
 };

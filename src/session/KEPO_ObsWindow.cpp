@@ -20,6 +20,8 @@
 #include "analysis/PhotDlg1Window.h"
 #include "instruments/Photomtr.h"
 #include "instruments/PhotomtrWindow.h"
+#include "instruments/Spctrmtr.h"
+#include "instruments/SpctrmtrWindow.h"
 #include "session/LoginDlg.h"
 #include "telescope/HotList.h"
 #include "ui/Cursors.h"
@@ -314,6 +316,17 @@ TRsltsListForm1 &TEnvironment1::Results() {
 }
 
 void TEnvironment1::OpenInstrument(int inst) {
+  if (inst == InstSpectrometer) {
+    if (!spectrometer_) {
+      spectrometerScope_ = std::make_unique<ObsLabSpectrometerScope>(Telescope().model());
+      spectrometer_ = std::make_unique<Spectrometer>(env_.OptsWork, *spectrometerScope_, prompter_, sound_,
+                                                     &env_.Log, 0);
+      spectrometerWindow_ = std::make_unique<TSpectrometer>(*spectrometer_, nullptr);
+    }
+    spectrometerWindow_->show();
+    spectrometerWindow_->raise();
+    return;
+  }
   if (inst != InstPhotometer) {
     if (instrumentFallback_) instrumentFallback_(inst);
     return;
@@ -494,6 +507,7 @@ void TEnvironment1::closeEvent(QCloseEvent *event) {
       obsrvtry_->model().OfferHotListSave(); // a changed hot list is offered for saving once
     }
     if (photometerWindow_) photometerWindow_->hide();
+    if (spectrometerWindow_) spectrometerWindow_->hide();
     env_.Shutdown();
     SyncFromModel();
     event->accept();
