@@ -121,7 +121,8 @@ void Spectrometer::Show() {
   Controls.objectVisible = opts_.ObjID;
   Controls.magVisible = opts_.SpMag || opts_.EditMode;
   Controls.range = opts_.RngChng;
-  Controls.help = !opts_.SpHlp.empty();
+  // "&Help" is offered only when there is a topic list and a help window to show it.
+  Controls.help = !opts_.SpHlp.empty() && static_cast<bool>(OnHelp);
   Saved = true;
   Stopped = false;
   TimerOn = false;

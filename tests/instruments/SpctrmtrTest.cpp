@@ -535,6 +535,24 @@ TEST(Spectrometer, ClosingAsksAboutAnUnsavedSpectrum) {
   EXPECT_FALSE(rig.spec->Index.Loaded());
 }
 
+// "&Help" is not offered without a help window to show the topic list in.
+TEST(Spectrometer, HelpOfferedOnlyWithAHelpWindow) {
+  ScratchDir dir;
+  SpecRig rig(7, dir.dir());
+  rig.opts.SpHlp = "SpecHlp.LST";
+  rig.spec->Show();
+  EXPECT_FALSE(rig.spec->Controls.help);
+  int shown = 0;
+  rig.spec->OnHelp = [&] { ++shown; };
+  rig.spec->Show();
+  EXPECT_TRUE(rig.spec->Controls.help);
+  rig.spec->Help();
+  EXPECT_EQ(shown, 1);
+  rig.opts.SpHlp.clear();
+  rig.spec->Show();
+  EXPECT_FALSE(rig.spec->Controls.help);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Range dialog
 
