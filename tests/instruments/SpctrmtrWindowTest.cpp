@@ -1,7 +1,11 @@
 // Window tests of the spectrometer: caption, controls mirrored from the model, the timer, the range dialog and printing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -103,6 +107,38 @@ TEST(SpectrometerWindow, RangeDialogSetsTheRangeAndRebuilds) {
   w.rangeDialog()->minBar()->setValue(0);
   QTest::mouseClick(w.rangeDialog()->cancelButton(), Qt::LeftButton);
   EXPECT_EQ(rig.opts.CurMinLmda, 5500);
+}
+
+// Renders the window during and after the integration of a G2 V star and of a galaxy at z = 0.0217 into
+// /tmp/stelo-shots/ (only when STELO_SHOTS is set).
+TEST(SpectrometerWindowShots, StarAndGalaxyDuringAndAfter) {
+  if (!std::getenv("STELO_SHOTS") || !SpectraBuilt()) GTEST_SKIP() << "set STELO_SHOTS with built spectra";
+  std::filesystem::create_directories("/tmp/stelo-shots");
+  for (const bool galaxy : {false, true}) {
+    SpecRig rig;
+    if (galaxy) {
+      rig.scope->scope = 2;
+      rig.scope->addGalaxy("NGC 4889", 13.0, 28.0, 11.4f, 0.0217f, -4);
+    } else {
+      rig.scope->addStar("HD 1 (G2 V)", 13.0, 28.0, 7.0f, 50205000);
+    }
+    TSpectrometer w(*rig.spec);
+    w.show();
+    QTest::mouseClick(w.goButton(), Qt::LeftButton);
+    for (int i = 0; i < 30; ++i) {
+      rig.ms += galaxy ? 200 : 5;
+      w.SpecTimerTimer();
+    }
+    const std::string name = galaxy ? "galaxy" : "star";
+    QApplication::processEvents(); // the layout of the read-outs shown at opening
+    EXPECT_TRUE(w.grab().save(QString::fromStdString("/tmp/stelo-shots/spectrometer-" + name + "-during.png")));
+    for (int i = 0; i < 300; ++i) {
+      rig.ms += galaxy ? 1000 : 50;
+      w.SpecTimerTimer();
+    }
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString("/tmp/stelo-shots/spectrometer-" + name + "-after.png")));
+  }
 }
 
 } // namespace
