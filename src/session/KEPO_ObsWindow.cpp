@@ -321,6 +321,19 @@ void TEnvironment1::OpenInstrument(int inst) {
       spectrometerScope_ = std::make_unique<ObsLabSpectrometerScope>(Telescope().model());
       spectrometer_ = std::make_unique<Spectrometer>(env_.OptsWork, *spectrometerScope_, prompter_, sound_,
                                                      &env_.Log, 0);
+      // While the spectrometer is open the File and Telescopes menus are off; closing puts them back as they were.
+      auto before = std::make_shared<std::pair<bool, bool>>(true, true);
+      spectrometerScope_->OnMainMenus = [this, before](bool on) {
+        MenuItem &file = env_.Menu("&File"), &scopes = env_.Menu("Tele&scopes");
+        if (!on) {
+          *before = {file.Enabled, scopes.Enabled};
+          file.Enabled = scopes.Enabled = false;
+        } else {
+          file.Enabled = before->first;
+          scopes.Enabled = before->second;
+        }
+        SyncFromModel();
+      };
       spectrometerWindow_ = std::make_unique<TSpectrometer>(*spectrometer_, nullptr);
     }
     spectrometerWindow_->show();

@@ -71,6 +71,8 @@ TEST_F(SpectrometerRoad, SpectrumOfAlcyoneIntegratedSavedAndReadBack) {
   ASSERT_NE(w.spectrometerWindow(), nullptr);
   EXPECT_TRUE(w.spectrometerWindow()->isVisible());
   EXPECT_TRUE(spec->Visible);
+  EXPECT_FALSE(env.Menu("&File").Enabled);
+  EXPECT_FALSE(env.Menu("Tele&scopes").Enabled);
   spec->Activate();
   ASSERT_FALSE(spec->SkyReading) << prompter.last().caption << ": " << prompter.last().text;
   EXPECT_EQ(spec->CurName, centre->name.substr(0, 18));
@@ -117,6 +119,8 @@ TEST_F(SpectrometerRoad, SpectrumOfAlcyoneIntegratedSavedAndReadBack) {
   // Closing the spectrometer gives the telescope's controls back.
   EXPECT_TRUE(spec->Exit());
   EXPECT_FALSE(w.spectrometerWindow()->isVisible());
+  EXPECT_TRUE(env.Menu("&File").Enabled);
+  EXPECT_TRUE(env.Menu("Tele&scopes").Enabled);
   env.Quitting = true;
   prompter.answer(Answer::No);
   w.close();
