@@ -275,9 +275,14 @@ void Spectrometer::SetUpObject() {
       std::optional<StellarIndexEntry> entry;
       if (Object->spectralCode != 0) {
         entry = Index.FindTemplate(Object->spectralCode);
+      } else if (const auto kept = randomTypes_.find(Object->name); kept != randomTypes_.end()) {
+        Object->spectralCode = kept->second; // the template this star was given before
+        entry = Index.FindTemplate(kept->second);
       } else if (Index.Count() > 0) {
         entry = Index.EntryAt(ProgramRandom().NextInt(Index.Count()));
-        Object->spectralCode = entry->code; // later readings of this copy keep the template
+        // Later readings of the star keep the template, also after a range change or a visit elsewhere.
+        Object->spectralCode = entry->code;
+        randomTypes_[Object->name] = entry->code;
       }
       ObjectScale = std::pow(10.0L, (V - m) / -2.5L);
       std::string error;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -209,6 +210,7 @@ private:
   FastPoissonDeviate rng_;
   std::function<uint32_t()> tickCounter_;
   bool pendingSnMessage_ = false;
+  std::map<std::string, SpectralTypeCode> randomTypes_; // templates given to stars without a type
 };
 
 // The range dialog "Spectrometer Wavelength Range" without widgets: created for each use.

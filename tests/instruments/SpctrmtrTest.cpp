@@ -439,15 +439,27 @@ TEST(Spectrometer, UnreadableSourcesGiveTheirMessagesAndNoGo) {
 
 TEST(Spectrometer, StarWithoutTypeKeepsItsRandomTemplate) {
   ScratchDir dir;
-  SpecRig rig(7, dir.dir());
-  rig.scope->addStar("Untyped", 13.0, 28.0, 8, 0);
-  rig.open();
-  ASSERT_TRUE(rig.spec->Object);
-  const SpectralTypeCode chosen = rig.spec->Object->spectralCode;
-  EXPECT_NE(chosen, 0);
-  // Set up again for the same copy: the same template.
-  rig.spec->SetUpObject();
-  EXPECT_TRUE(rig.spec->Object->spectralCode == 0 || rig.spec->Object->spectralCode == chosen);
+  // Three templates, so that a second random choice would often differ.
+  dir.write("SPECTRA/JSPECT2/JSPEC2.SPI", "50205000 'FLAT.SP'\r\n30005000 'FLAT.SP'\r\n40505000 'FLAT.SP'\r\n");
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SpecRig rig(seed, dir.dir());
+    rig.scope->addStar("Untyped", 13.0, 28.0, 8, 0);
+    rig.scope->addStar("Other", 14.0, 28.0, 8, kG2V);
+    rig.open();
+    ASSERT_TRUE(rig.spec->Object);
+    const SpectralTypeCode chosen = rig.spec->Object->spectralCode;
+    ASSERT_NE(chosen, 0);
+    // A new range sets the same star up again; a visit elsewhere and back does too.
+    rig.opts.CurMaxLmda = 5000;
+    rig.spec->Rebuild();
+    EXPECT_EQ(rig.spec->Object->spectralCode, chosen);
+    rig.scope->ra = 14.0;
+    rig.spec->Activate();
+    EXPECT_EQ(rig.spec->Object->spectralCode, kG2V);
+    rig.scope->ra = 13.0;
+    rig.spec->Activate();
+    EXPECT_EQ(rig.spec->Object->spectralCode, chosen);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
