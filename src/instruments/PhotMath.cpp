@@ -65,6 +65,38 @@ Extended PoissonDeviate::LnGamma(Extended z) {
   return tmp + std::log(2.50662827465L * ser);
 }
 
+double FastPoissonDeviate::Draw(double mean) {
+  UniformRandom &u = ProgramRandom();
+  if (!(mean > 0)) return 0;
+  if (mean < 10) {
+    if (mean != lastSmallMean_) {
+      lastSmallMean_ = mean;
+      expMinusMean_ = std::exp(-mean);
+    }
+    long k = -1;
+    double t = 1;
+    do {
+      ++k;
+      t *= u.Next();
+    } while (t > expMinusMean_);
+    return static_cast<double>(k);
+  }
+  const double slam = std::sqrt(mean);
+  const double b = 0.931 + 2.53 * slam;
+  const double a = -0.059 + 0.02483 * b;
+  const double vr = 0.9277 - 3.6224 / (b - 2);
+  for (;;) {
+    const double uu = u.Next() - 0.5;
+    const double v = u.Next();
+    const double us = 0.5 - std::fabs(uu);
+    const double k = std::floor((2 * a / us + b) * uu + mean + 0.43);
+    if (us >= 0.07 && v <= vr) return k;
+    if (k < 0 || (us < 0.013 && v > us)) continue;
+    const double invAlpha = 1.1239 + 1.1328 / (b - 3.4);
+    if (std::log(v * invAlpha / (a / (us * us) + b)) <= -mean + k * std::log(mean) - std::lgamma(k + 1)) return k;
+  }
+}
+
 Extended PoissonDeviate::Draw(Extended mean) {
   UniformRandom &u = ProgramRandom();
   if (mean < 12) {

@@ -55,6 +55,20 @@ private:
   Extended sq_ = 0, logMean_ = 0, g_ = 0;
 };
 
+// Poisson-distributed whole numbers from the program's one uniform generator, for instruments that draw
+// hundreds of deviates per timer tick: the same distribution as PoissonDeviate, in double precision, by
+// multiplying uniforms below a mean of 10 and by transformed rejection with squeeze (Hoermann 1993, "The
+// transformed rejection method for generating Poisson random variables", PTRS) from 10 on, which needs no
+// logarithm for most deviates. It does not seed the generator.
+class FastPoissonDeviate {
+public:
+  double Draw(double mean);
+  double operator()(double mean) { return Draw(mean); }
+
+private:
+  double lastSmallMean_ = -1, expMinusMean_ = 0;
+};
+
 // Cousins R and I relative to Johnson V of a star.
 struct CousinsColours {
   Extended vMinusR = 0; // V - Rc

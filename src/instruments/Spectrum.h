@@ -1,9 +1,15 @@
-// Spectra of the instruments: the spectral type code and its conversions to and from text.
+// Spectra of the instruments: the spectral type code and its conversions, the sampled spectrum and its kinds (stellar templates, galaxies, quasars, black-body continua), the stellar template index and the spectrum text files.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundations/Extended.h"
 
 namespace stelo {
 
@@ -72,5 +78,201 @@ inline int32_t PeculiarityOf(SpectralTypeCode code) { return code % 100; }
 inline SpectralTypeCode MakeSpectralType(int32_t classCode, int32_t subclassTenths, int32_t lum, int32_t pec = 0) {
   return classCode * 1000000 + subclassTenths * 10000 + lum * 100 + pec;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Sampled spectra
+
+class Prompter;
+class UniformRandom;
+struct FieldGalaxyRec;
+
+// The value of a spectrum at one wavelength and whether the wavelength lies inside its range.
+struct SpectrumValue {
+  Extended intensity = 0;
+  bool inside = false;
+};
+
+// A spectrum sampled at n + 1 equally spaced wavelengths Start .. End (Angstrom).
+class SpectrumObj {
+public:
+  SpectrumObj() = default;
+  virtual ~SpectrumObj() = default;
+  SpectrumObj(const SpectrumObj &) = delete;
+  SpectrumObj &operator=(const SpectrumObj &) = delete;
+
+  // n intervals from start to end, every sample 0.
+  void Init(uint16_t intervals, Extended start, Extended end);
+  // Quadratic interpolation through the three samples nearest to lambda (shifted inwards at both ends);
+  // 0 and not inside outside Start .. End.
+  virtual SpectrumValue IntensityAt(Extended lambda);
+  // The base interpolation, whatever the kind of spectrum.
+  SpectrumValue SampledAt(Extended lambda) const;
+
+  std::vector<Extended> Samples; // indices 0..n
+  Extended Start = 0, End = 0;
+  uint16_t n = 0;
+  Extended Spacing = 0;
+};
+
+// The Planck function B(nu) in cgs units for one temperature (kelvin).
+class PlanckBnu {
+public:
+  explicit PlanckBnu(Extended temperature);
+  Extended operator()(Extended nuHertz) const;
+  Extended Temperature() const { return t_; }
+
+  static constexpr Extended kC1 = 1.474500655298101556e-47L; // 2h / c^2
+  static constexpr Extended kBoltzmann = 1.380658e-16L;
+  static constexpr Extended kPlanck = 6.6260755e-27L;
+
+private:
+  Extended t_, kT_;
+};
+
+// A black-body continuum normalised to its largest sample.
+class ContinuumSpecObj : public SpectrumObj {
+public:
+  ContinuumSpecObj(Extended temperature, Extended lambdaMin, Extended lambdaMax, uint16_t intervals);
+  Extended Largest = 0;
+  Extended T = 0;
+  PlanckBnu Planck;
+};
+
+// I/O result codes the spectrum readers give for content they cannot use (IOErrorText names them).
+inline constexpr int kIOEndOfFile = 100;  // fewer lines or records than the file must hold
+inline constexpr int kIOInvalidInput = 106; // a line whose numbers cannot be read
+
+// A spectrum read from a text file: stellar templates, atlas spectra and saved spectra. An optional first
+// line "*SpHdr* name,RA,Dec[,V]" names the object; every further line holds "wavelength value".
+class StellarSpecObj : public SpectrumObj {
+public:
+  StellarSpecObj() = default;
+  // Reads the file (a program path). Loaded and IOCode tell the outcome. A number that cannot be read
+  // throws EConvertError; a file with fewer than three data lines is not loaded (IOCode kIOEndOfFile).
+  explicit StellarSpecObj(const std::string &path);
+
+  bool Loaded = false;
+  int16_t IOCode = 0;
+  std::string Name;
+  Extended RA = 0, Dec = 0;
+  float V = 99;
+
+protected:
+  // Reads the data lines of text (after the header, when skipHeader) into the samples; the wavelengths of
+  // the first and last lines are multiplied by factor.
+  bool ReadDataLines(std::string_view text, bool header, Extended factor);
+};
+
+// The marker of a saved spectrum's header line.
+inline constexpr const char *kSpectrumHeaderMark = "*SpHdr*";
+
+// The text of a saved spectrum: the header line (when name is given) and one line per channel with its
+// wavelength (start + i x step, accumulated) and value / largest value. Lines end with CR LF.
+std::string SavedSpectrumText(const std::optional<std::string> &name, Extended raHours, Extended decDeg, Extended v,
+                              Extended start, Extended step, const std::vector<int64_t> &counts);
+
+// One data line of a spectrum file: the wavelength with 2 decimals, a blank and the value with 6.
+std::string SpectrumDataLine(Extended lambda, Extended value);
+
+// ---------------------------------------------------------------------------------------------
+// The stellar template index
+
+struct StellarIndexEntry {
+  SpectralTypeCode code = 0;
+  std::string file; // at most 12 characters, in the index file's directory
+};
+
+class StellarIndex {
+public:
+  // Reads the index; a file that cannot be opened (or holds a line that cannot be read, IOCode
+  // kIOInvalidInput) shows "Spectrometer Disabled!" and leaves the index not loaded.
+  void Load(const std::string &path, Prompter &prompter);
+  // The template of a type: the entry with that code, else the nearest lower entry of the same luminosity
+  // (or prefix) code, else the entry just below; nothing for codes without a class or above every entry.
+  std::optional<StellarIndexEntry> FindTemplate(SpectralTypeCode code) const;
+  const StellarIndexEntry &EntryAt(int i) const { return entries_[static_cast<size_t>(i)]; }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  void Release();
+
+  bool Loaded() const { return loaded_; }
+  int IOCode() const { return ioCode_; }
+  // The directory of the index file (the template files lie there), with its separator.
+  const std::string &Directory() const { return dir_; }
+  std::string TemplatePath(const StellarIndexEntry &e) const { return dir_ + e.file; }
+
+private:
+  std::vector<StellarIndexEntry> entries_;
+  bool loaded_ = false;
+  int ioCode_ = 0;
+  std::string dir_;
+};
+
+// One index line: the code, a blank and the file name between single quotes.
+std::string StellarIndexLine(const StellarIndexEntry &e);
+
+// ---------------------------------------------------------------------------------------------
+// Quasars and galaxies
+
+// The rest-frame quasar file: 6-byte records (int16 wavelength, float32 flux), record k at 302 + k A.
+inline constexpr int kQSOSpectrumRecSize = 6;
+inline constexpr int kQSOFirstLambda = 302;
+inline constexpr int kQSOLastLambda = 8552;
+inline constexpr int kQSORecords = kQSOLastLambda - kQSOFirstLambda + 1; // 8251
+
+struct QSOSpectrumRec {
+  int16_t lambda = 0;
+  float flux = 0;
+};
+std::string QSOSpectrumBytes(const std::vector<QSOSpectrumRec> &records);
+
+// A quasar spectrum at redshift z over lambdaMin .. lambdaMax; samples in the rest frame, normalised to 1.
+class QuasarSpecObj : public SpectrumObj {
+public:
+  QuasarSpecObj(const std::string &path, Extended z, Extended lambdaMin, Extended lambdaMax);
+  SpectrumValue IntensityAt(Extended lambda) override;
+
+  bool Loaded = false;
+  int16_t IOCode = 0;
+  Extended RedshiftFactor = 1;
+};
+
+// The files of the galaxy spectra directory.
+inline constexpr const char *kGalaxyListName = "GLXYSP.LST";
+inline constexpr const char *kGalaxyGenericTemplate = "GLXYTMPL.SP";
+
+// The key under which a galaxy is looked up in the galaxy list: the name, or the text inside its first
+// parentheses, without blanks.
+std::string GalaxyListKey(const std::string &name);
+// The template of a galaxy's morphological type T (de Vaucouleurs; the galaxy-type table of the field
+// catalogues): elliptical, lenticular, early, intermediate and late spiral, irregular, starburst. Empty when
+// the type has no template: the generic template is used.
+std::string GalaxyTypeTemplate(float T);
+// The galaxy list matches a galaxy to the first line containing its key. For each name whose key would
+// pick a line that is not its own file (a line whose file name without extension equals the key), the
+// name and that line; empty when the list is safe for these names.
+std::vector<std::pair<std::string, std::string>> GalaxyListMismatches(const std::vector<std::string> &listLines,
+                                                                      const std::vector<std::string> &names);
+// The minor-to-major axis ratio of a galaxy without a measured minor axis.
+Extended GalaxyAxisRatio(const FieldGalaxyRec &g);
+
+// The spectrum of one galaxy: its own observed spectrum when the galaxy list names it, else the template
+// of its type (or the generic template) shifted by 1 + z; outside the template a black-body continuum of
+// the galaxy's colour, scaled to the template's ends.
+class GalaxySpecObj : public StellarSpecObj {
+public:
+  GalaxySpecObj(const FieldGalaxyRec &galaxy, const std::string &glxySpecPath, Extended curMinLmda,
+                Extended curMaxLmda, Prompter &prompter, UniformRandom &random);
+  SpectrumValue IntensityAt(Extended lambda) override;
+
+  Extended SpectrumMag = 0;
+  std::string TemplateFile;
+  Extended RedshiftFactor = 1;
+  Extended TemplateStart = 0, TemplateEnd = 0;
+  Extended BlueFactor = 1, RedFactor = 1;
+  std::unique_ptr<ContinuumSpecObj> Continuum;
+
+private:
+  UniformRandom &random_;
+};
 
 } // namespace stelo

@@ -20,6 +20,8 @@
 #include "analysis/PhotDlg1Window.h"
 #include "instruments/Photomtr.h"
 #include "instruments/PhotomtrWindow.h"
+#include "instruments/Spctrmtr.h"
+#include "instruments/SpctrmtrWindow.h"
 #include "session/LoginDlg.h"
 #include "telescope/HotList.h"
 #include "ui/Cursors.h"
@@ -323,6 +325,30 @@ TRsltsListForm1 &TEnvironment1::Results() {
 }
 
 void TEnvironment1::OpenInstrument(int inst) {
+  if (inst == InstSpectrometer) {
+    if (!spectrometer_) {
+      spectrometerScope_ = std::make_unique<ObsLabSpectrometerScope>(Telescope().model());
+      spectrometer_ = std::make_unique<Spectrometer>(env_.OptsWork, *spectrometerScope_, prompter_, sound_,
+                                                     &env_.Log, 0);
+      // While the spectrometer is open the File and Telescopes menus are off; closing puts them back as they were.
+      auto before = std::make_shared<std::pair<bool, bool>>(true, true);
+      spectrometerScope_->OnMainMenus = [this, before](bool on) {
+        MenuItem &file = env_.Menu("&File"), &scopes = env_.Menu("Tele&scopes");
+        if (!on) {
+          *before = {file.Enabled, scopes.Enabled};
+          file.Enabled = scopes.Enabled = false;
+        } else {
+          file.Enabled = before->first;
+          scopes.Enabled = before->second;
+        }
+        SyncFromModel();
+      };
+      spectrometerWindow_ = std::make_unique<TSpectrometer>(*spectrometer_, nullptr);
+    }
+    spectrometerWindow_->show();
+    spectrometerWindow_->raise();
+    return;
+  }
   if (inst != InstPhotometer) {
     if (instrumentFallback_) instrumentFallback_(inst);
     return;
@@ -506,6 +532,7 @@ void TEnvironment1::closeEvent(QCloseEvent *event) {
       obsrvtry_->model().OfferHotListSave(); // a changed hot list is offered for saving once
     }
     if (photometerWindow_) photometerWindow_->hide();
+    if (spectrometerWindow_) spectrometerWindow_->hide();
     env_.Shutdown();
     SyncFromModel();
     event->accept();

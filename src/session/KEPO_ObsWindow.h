@@ -17,6 +17,9 @@ namespace stelo {
 class ObsLabPhotometerScope;
 class Photometer;
 class TPhotometer;
+class ObsLabSpectrometerScope;
+class Spectrometer;
+class TSpectrometer;
 class TRsltsListForm1;
 } // namespace stelo
 class QLabel;
@@ -84,6 +87,9 @@ public:
   // The photometer and its window, made when the photometer is first opened; null before.
   Photometer *photometer() const { return photometer_.get(); }
   TPhotometer *photometerWindow() const { return photometerWindow_.get(); }
+  // The spectrometer and its window, made when the spectrometer is first opened; null before.
+  Spectrometer *spectrometer() const { return spectrometer_.get(); }
+  TSpectrometer *spectrometerWindow() const { return spectrometerWindow_.get(); }
   // Opens an instrument of the telescope panel ("Access").
   void OpenInstrument(int instIndex);
   // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
@@ -137,6 +143,9 @@ private:
   std::unique_ptr<ObsLabPhotometerScope> photometerScope_;
   std::unique_ptr<Photometer> photometer_;
   std::unique_ptr<TPhotometer> photometerWindow_;
+  std::unique_ptr<ObsLabSpectrometerScope> spectrometerScope_;
+  std::unique_ptr<Spectrometer> spectrometer_;
+  std::unique_ptr<TSpectrometer> spectrometerWindow_;
   std::function<void(int)> instrumentFallback_;
   TObsrvtry *obsrvtry_ = nullptr;
   QImage sky_;

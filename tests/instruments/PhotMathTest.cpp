@@ -287,3 +287,42 @@ TEST(MagnitudeHelpers, FractionAndCombination) {
 
 } // namespace
 } // namespace stelo
+
+namespace stelo {
+namespace {
+
+// The fast deviates have the Poisson mean, variance and probabilities on both sides of the switch between
+// the multiplication method and transformed rejection.
+TEST(FastPoissonDeviate, MatchesThePoissonDistribution) {
+  PoissonDeviate seed(20240601);
+  FastPoissonDeviate p;
+  for (double mean : {0.003, 0.7, 4.0, 9.99, 10.0, 13.5, 40.0, 250.0, 1e4}) {
+    SCOPED_TRACE(mean);
+    const int n = 200000;
+    std::vector<int> hist(static_cast<size_t>(mean * 3 + 50), 0);
+    double sum = 0, sum2 = 0;
+    for (int i = 0; i < n; ++i) {
+      const double k = p.Draw(mean);
+      ASSERT_EQ(k, std::floor(k));
+      ASSERT_GE(k, 0);
+      sum += k;
+      sum2 += k * k;
+      if (k < hist.size()) ++hist[static_cast<size_t>(k)];
+    }
+    const double m = sum / n, var = sum2 / n - m * m;
+    EXPECT_NEAR(m, mean, 5 * std::sqrt(mean / n) + 1e-9);
+    if (mean > 0.5) EXPECT_NEAR(var / mean, 1.0, 0.03);
+    // P(X = k) near the mode against the exact probabilities.
+    if (mean < 1000)
+      for (int k = static_cast<int>(mean) - 1; k <= static_cast<int>(mean) + 1; ++k) {
+        if (k < 0) continue;
+        const double exact = std::exp(-mean + k * std::log(mean) - std::lgamma(k + 1.0));
+        EXPECT_NEAR(hist[static_cast<size_t>(k)] / double(n), exact, 5 * std::sqrt(exact / n)) << k;
+      }
+  }
+  EXPECT_EQ(p.Draw(0), 0);
+  EXPECT_EQ(p.Draw(-3), 0);
+}
+
+} // namespace
+} // namespace stelo

@@ -191,4 +191,15 @@ std::vector<HotListPick> PickPleiades(const BuildConfig &cfg, const std::vector<
 // writes "Pleiades.HTL" into the program directory and adds it to the manifest. Returns the entries.
 int WritePleiadesHotList(const BuildConfig &cfg, const std::vector<HotListPick> &picks);
 
+// ---------------------------------------------------------------------------------------------
+// Spectra
+
+struct SpectraReport {
+  int stellarFiles = 0, indexEntries = 0, galaxyFiles = 0, quasarRecords = 0;
+  double forestTransmission = 0; // the mean Lyman-forest transmission at 800-900 A of the quasar file
+};
+// Writes SPECTRA\JSPECT2\ (the stellar templates and their index JSPEC2.SPI), SPECTRA\GALAXIES\ (the
+// galaxy templates, GLXYTMPL.SP and GLXYSP.LST) and QSOSPECT.DAT into the program directory.
+SpectraReport BuildSpectra(const BuildConfig &cfg);
+
 } // namespace stelo::databuild

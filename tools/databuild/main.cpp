@@ -85,6 +85,13 @@ int main(int argc, char **argv) {
     std::printf("Pleiades.HTL: %d entries\n", hot);
     step("Prepared hot lists written");
 
+    const SpectraReport spectra = BuildSpectra(cfg);
+    std::printf("Spectra: %d stellar templates, %d index entries, %d galaxy templates, %d quasar records "
+                "(forest transmission %.2f)\n",
+                spectra.stellarFiles, spectra.indexEntries, spectra.galaxyFiles, spectra.quasarRecords,
+                spectra.forestTransmission);
+    step("Spectra written");
+
     int64_t totalI = 0, totalF = 0;
     for (int k = 0; k < 24; ++k) {
       totalI += counts.instrument[k];
