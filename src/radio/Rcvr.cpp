@@ -5,18 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundations/DateTime.h"
+
 namespace stelo {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::string DegMinText(double deg) {
-  const int d = static_cast<int>(std::floor(deg));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d Deg %.1f'", d, (deg - d) * 60.0);
-  return buf;
-}
 
 } // namespace
 
@@ -83,7 +78,9 @@ void Receivers::ComputeBeam(int i) {
     c.BeamFactor = 1;
   } else {
     c.BeamLimit = 3 * c.SigmaB;
-    c.BeamText = head + "Beam (HPBW): " + DegMinText(2 * theta);
+    std::string beam = DegMinText(1, " Deg ", "'", 2 * theta);
+    beam.erase(0, beam.find_first_not_of(' '));
+    c.BeamText = head + "Beam (HPBW): " + beam;
     c.BeamFactor = std::exp(-0.5 * (beamOffset_ / c.SigmaB) * (beamOffset_ / c.SigmaB));
   }
   if (i == 0) onSource_ = hasPulsar_ && beamOffset_ < c.BeamLimit;

@@ -1,0 +1,163 @@
+// End to end without windows: the radio telescope slews to B0329+54 from the prepared hot list, receives it at
+// 400, 600 and 1400 MHz, records and saves the data, and the period and dispersion measure read from the pulse
+// maxima of the saved file are the published ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "foundations/SkyCoord.h"
+#include "radio/RadioLab.h"
+#include "session/RadiOpts.h"
+#include "telescope/HotList.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+namespace {
+
+const std::string kProgramDir = STELO_PROGRAM_DIR;
+
+// Times (s) of the pulse maxima of one channel: the largest sample of each run above the threshold.
+std::vector<double> PulseTimes(const RcvrDataObj &d, int ch) {
+  std::vector<double> v;
+  for (const auto &p : d.Points) v.push_back(p[ch]);
+  std::vector<double> sorted = v;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  const double peak = *std::max_element(v.begin(), v.end());
+  const double threshold = median + 0.2 * (peak - median);
+  std::vector<double> times;
+  for (size_t i = 0; i < v.size();) {
+    if (v[i] <= threshold) {
+      ++i;
+      continue;
+    }
+    size_t best = i;
+    for (; i < v.size() && v[i] > threshold; ++i)
+      if (v[i] > v[best]) best = i;
+    times.push_back(static_cast<double>(best) * static_cast<double>(d.Interval));
+  }
+  return times;
+}
+
+// Least-squares period of pulse times, each numbered from the first by the rounded ratio to a first guess
+// (the span over the number of gaps, as when every pulse was found).
+double FitPeriod(const std::vector<double> &t) {
+  double period = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    double sn = 0, st = 0, snn = 0, snt = 0;
+    for (double x : t) {
+      const double n = std::round((x - t[0]) / period);
+      sn += n, st += x, snn += n * n, snt += n * x;
+    }
+    const double m = static_cast<double>(t.size());
+    period = (m * snt - sn * st) / (m * snn - sn * sn);
+  }
+  return period;
+}
+
+TEST(PulsarRoad, B0329PlusFiftyFourGivesItsPublishedPeriodAndDispersionMeasure) {
+  const std::string pgm = ProgramPath(kProgramDir);
+  if (!FileExists(pgm + "PULSARS.DAT") || !FileExists(pgm + "Pulsars.HTL"))
+    GTEST_SKIP() << "pulsar files have not been built (target stelo_data)";
+  const auto out = std::filesystem::temp_directory_path() / "stelo_pulsar_road";
+  std::filesystem::create_directories(out);
+  auto oldClock = ClockSource;
+  double now = EncodeDateSerial(2009, 12, 1) + 3.0 / 24;
+  ClockSource = [&] { return now; };
+  SlewTarget = {};
+
+  ScriptedPrompter prompter;
+  DateTimeObj clock;
+  clock.SetZone(5);
+  RadiOptsObj store(prompter);
+  store.SetDefaults();
+  RadiOptsRec opts = store.Opts();
+  opts.PgmDir = pgm;
+  opts.DataDir = ProgramPath(out.string());
+  opts.LimitSlew = true;
+  RadioLab lab(opts, clock, prompter, 20091201);
+  ASSERT_TRUE(lab.Activate());
+  lab.ToggleTracking();
+
+  // The hot list entry of B0329+54 becomes the slew target.
+  std::string bytes;
+  ASSERT_EQ(ReadFileBytes(pgm + "Pulsars.HTL", bytes), 0);
+  std::vector<HotListRec> hot;
+  ASSERT_EQ(DecodeHotListFile(bytes, hot), 0);
+  auto it = std::find_if(hot.begin(), hot.end(), [](const HotListRec &h) { return h.Name == "B0329+54"; });
+  ASSERT_NE(it, hot.end());
+  SlewTarget = {it->RA, it->Dec};
+  lab.SlewToTarget();
+  for (int i = 0; i < 5000 && lab.ProgSlew; ++i) lab.ProgSlewStep();
+  ASSERT_FALSE(lab.ProgSlew);
+  ASSERT_EQ(prompter.last().caption, "Slew Completed");
+
+  Receivers &r = lab.OpenReceiver();
+  ASSERT_TRUE(r.OnSource());
+  EXPECT_EQ(lab.CurrentPulsar.BName, "B0329+54");
+  ASSERT_TRUE(r.AddChannel());
+  ASSERT_TRUE(r.AddChannel());
+  while (r.StepFreq(0, -1)) {}
+  while (r.StepFreq(2, +1)) {}
+  EXPECT_EQ(r.Channel(0).FreqMHz, 400);
+  EXPECT_EQ(r.Channel(1).FreqMHz, 600);
+  EXPECT_EQ(r.Channel(2).FreqMHz, 1400);
+  while (r.StepSweep(+1)) {}
+  ASSERT_TRUE(r.SetRecording(true));
+  r.Start(clock.JulianDate());
+  std::string saved;
+  r.OnSaveRecorded = [&] {
+    saved = opts.DataDir + "B0329_001.PLR";
+    ASSERT_EQ(lab.Data().Write(saved), 0);
+  };
+  for (int t = 0; t < 5000 && (r.Receiving() || r.StopPending()); ++t) {
+    now += 0.04 / 86400;
+    lab.tick();
+    r.Tick(clock.JulianDate());
+    if (lab.Data().Points.size() >= kMaxRecordedPoints) r.RequestStop();
+    if (r.StopPending()) r.FinishStop(); // as the window does after the tick
+  }
+  ASSERT_FALSE(r.Receiving());
+  ASSERT_FALSE(saved.empty());
+
+  // The analysis reads the saved file.
+  RcvrDataObj data;
+  ASSERT_EQ(data.Read(saved), 0);
+  ASSERT_EQ(data.Points.size(), kMaxRecordedPoints);
+  EXPECT_EQ(data.Name, "B0329+54");
+  const std::vector<double> t400 = PulseTimes(data, 0), t600 = PulseTimes(data, 1), t1400 = PulseTimes(data, 2);
+  ASSERT_GE(t400.size(), 80u);
+  const double period = FitPeriod(t400);
+  EXPECT_NEAR(period, 0.714520, 1e-4);
+  // Each 1400 MHz pulse leads the next 400 MHz pulse by the dispersion delay (less than a period here).
+  auto meanDelay = [&](const std::vector<double> &hi) {
+    double sum = 0;
+    int n = 0;
+    for (double th : hi) {
+      auto next = std::lower_bound(t400.begin(), t400.end(), th);
+      if (next == t400.end()) break;
+      sum += *next - th;
+      ++n;
+    }
+    return sum / n;
+  };
+  const double delay1400 = meanDelay(t1400);
+  const double dm = delay1400 / (4.149e-3 * (1 / (0.4 * 0.4) - 1 / (1.4 * 1.4)));
+  EXPECT_NEAR(dm, 26.76, 0.02 * 26.76);
+  const double dm600 = meanDelay(t600) / (4.149e-3 * (1 / (0.4 * 0.4) - 1 / (0.6 * 0.6)));
+  EXPECT_NEAR(dm600, 26.76, 0.08 * 26.76) << "coarser: 40 ms samples over a 0.39 s delay";
+  std::printf("B0329+54: %zu pulses, period %.6f s, DM %.2f (1400 MHz), %.2f (600 MHz)\n", t400.size(), period, dm,
+              dm600);
+
+  ClockSource = oldClock;
+  SlewTarget = {};
+  std::filesystem::remove_all(out);
+}
+
+} // namespace
+} // namespace stelo
