@@ -284,10 +284,17 @@ void Receivers::FinishStop() {
   if (auto name = prompter_.askText("Identify Recorded Object", "Enter/Verify Name or ID of Object", data_.Name))
     data_.Name = name->substr(0, 40);
   if (OnShowProperties) OnShowProperties();
-  const Answer a = prompter_.ask("Save Data Now?",
-                                 "You must save your data if you don't plan to analyze it immediately.\r\n\r\n"
-                                 "Save the current recorded data now?\r\n(\"No\" -> Open Analysis Window)",
-                                 Icon::Question, Buttons::YesNoCancel);
+  // Without an analysis window there is nothing for "No" to open: the question offers only the save.
+  const Answer a =
+      OnShowAnalysis
+          ? prompter_.ask("Save Data Now?",
+                          "You must save your data if you don't plan to analyze it immediately.\r\n\r\n"
+                          "Save the current recorded data now?\r\n(\"No\" -> Open Analysis Window)",
+                          Icon::Question, Buttons::YesNoCancel)
+          : prompter_.ask("Save Data Now?",
+                          "Recorded data are lost when the program ends unless they are saved.\r\n\r\n"
+                          "Save the current recorded data now?",
+                          Icon::Question, Buttons::YesNo);
   if (a == Answer::Yes) {
     if (OnSaveRecorded) OnSaveRecorded();
   } else {

@@ -166,16 +166,15 @@ TEST_F(ObsWindowFixture, MenusOfferOnlyWhatIsBuilt) {
   ASSERT_EQ(w.model().Stage, 3);
   for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
                         "&HR Diagram Analysis", "&Cluster Data...", "&QSO List...", "&On Help", "&Topics...", "&User",
-                        "&Radio", "&Radio Telescope Control Panel", "&Review Measurements..."}) {
+                        "&Review Measurements..."}) {
     QAction *a = w.action(c);
     ASSERT_NE(a, nullptr) << c;
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << c;
   }
   EXPECT_FALSE(w.menu("&Pulsar Results")->menuAction()->isVisible());
-  EXPECT_FALSE(w.action(ExerciseMenuCaption(ExercisePulsars))->isEnabled());
-  EXPECT_FALSE(w.radioSwitch()->isVisibleTo(&w));
-  // What is built stays offered.
-  for (const char *c : {"Access &0.4 Meter", "&Load Saved Data...", "Sp&readsheet", "&About..."})
+  // What is built stays offered: the radio telescope among it.
+  EXPECT_TRUE(w.radioSwitch()->isVisibleTo(&w));
+  for (const char *c : {"Access &0.4 Meter", "&Load Saved Data...", "Sp&readsheet", "&About...", "&Radio"})
     EXPECT_TRUE(w.action(c)->isVisible() && w.action(c)->isEnabled()) << c;
 }
 

@@ -1,0 +1,131 @@
+// Window tests of the radio telescope panel and the receiver window (offscreen).
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "radio/RadioLabWindow.h"
+#include "radio/RcvrWindow.h"
+#include "session/RadiOpts.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+namespace {
+
+class RadioWindowFixture : public ::testing::Test {
+protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "stelo_radiowindow_test";
+  std::function<double()> oldClock;
+  double now = EncodeDateSerial(2009, 12, 1) + 3.0 / 24;
+  ScriptedPrompter prompter;
+  DateTimeObj clock;
+  RadiOptsRec opts;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    oldClock = ClockSource;
+    ClockSource = [this] { return now; };
+    clock.SetZone(5);
+    ScriptedPrompter quiet;
+    RadiOptsObj store(quiet);
+    store.SetDefaults();
+    opts = store.Opts();
+    opts.DataDir = ProgramPath(dir.string());
+    opts.PgmDir = opts.DataDir;
+  }
+  void TearDown() override {
+    ClockSource = oldClock;
+    std::filesystem::remove_all(dir);
+  }
+  void WriteCatalogue() {
+    PulsarRec r;
+    r.JName = "J0332+5434";
+    r.BName = "B0329+54";
+    r.P0 = 0.7145L;
+    r.PEpoch = 2446473.0L;
+    r.DM = 26.76f;
+    r.W50 = 6.6f;
+    r.S400 = 1500;
+    r.S600 = 1300;
+    r.S1400 = 203;
+    // Right at the zenith of the panel's first pointing (RA = LST at the fixture's clock).
+    DateTimeObj c;
+    c.SetZone(5);
+    c.SetNow();
+    r.RAHrs = c.LocalSiderealHours(opts.SiteLong);
+    r.DecDeg = 38.43;
+    std::ofstream(dir / "PULSARS.DAT", std::ios::binary) << FormatPulsarLine(r) << "\r\n";
+  }
+};
+
+TEST_F(RadioWindowFixture, WithoutACatalogueThePanelSaysSoAndDoesNotOpen) {
+  TRadioLab panel(opts, clock, prompter);
+  EXPECT_FALSE(panel.Open());
+  EXPECT_EQ(prompter.last().caption, kPulsarFileErrorTitle);
+  EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(RadioWindowFixture, DriveSlewButtonsAndReceiverFollowTheModel) {
+  WriteCatalogue();
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.show();
+  EXPECT_EQ(panel.windowTitle(), "STELO Radio Telescope Control Panel");
+  EXPECT_FALSE(panel.slewButton(RadioNorth)->isEnabled());
+  EXPECT_FALSE(panel.receiverButton()->isEnabled());
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  EXPECT_TRUE(panel.model().Drive);
+  EXPECT_EQ(panel.trackingButton()->text(), "Tracking: On");
+  ASSERT_TRUE(panel.slewButton(RadioNorth)->isEnabled());
+
+  const Extended dec0 = panel.model().ScopeDec;
+  QTest::mousePress(panel.slewButton(RadioNorth), Qt::LeftButton);
+  EXPECT_TRUE(panel.slewTimer()->isActive());
+  EXPECT_FALSE(panel.slewButton(RadioEast)->isEnabled()) << "the other buttons wait while one is held";
+  QMetaObject::invokeMethod(panel.slewTimer(), "timeout", Qt::DirectConnection);
+  QMetaObject::invokeMethod(panel.slewTimer(), "timeout", Qt::DirectConnection);
+  QTest::mouseRelease(panel.slewButton(RadioNorth), Qt::LeftButton);
+  EXPECT_FALSE(panel.slewTimer()->isActive());
+  EXPECT_NEAR(static_cast<double>(panel.model().ScopeDec - dec0), 2 * 500 / 3600.0, 1e-9);
+
+  QTest::mouseClick(panel.receiverButton(), Qt::LeftButton);
+  TRcvr_Form1 *rcvr = panel.receiverWindow();
+  ASSERT_NE(rcvr, nullptr);
+  EXPECT_TRUE(rcvr->isVisible());
+  EXPECT_TRUE(rcvr->model().OnSource());
+  EXPECT_EQ(rcvr->windowTitle().left(15), "Pulsar B0329+54");
+  QTest::mouseClick(rcvr->addChannelButton(), Qt::LeftButton);
+  EXPECT_EQ(rcvr->model().ChannelCount(), 2);
+  QTest::mouseClick(rcvr->recordButton(), Qt::LeftButton);
+  EXPECT_TRUE(rcvr->model().Recording());
+  QTest::mouseClick(rcvr->modeButton(), Qt::LeftButton);
+  ASSERT_TRUE(rcvr->model().Receiving());
+  EXPECT_TRUE(rcvr->timer()->isActive());
+  EXPECT_FALSE(rcvr->recordButton()->isEnabled());
+  for (int i = 0; i < 10; ++i) {
+    now += 0.05 / 86400;
+    rcvr->TimerTick();
+  }
+  EXPECT_EQ(panel.model().Data().Points.size(), 60u);
+  // Stop: the sweep runs to its end, then the questions come after the tick.
+  QTest::mouseClick(rcvr->modeButton(), Qt::LeftButton);
+  prompter.answer(Answer::No); // do not save
+  for (int i = 0; i < 200 && rcvr->model().Receiving(); ++i) {
+    now += 0.05 / 86400;
+    rcvr->TimerTick();
+  }
+  EXPECT_FALSE(rcvr->model().Receiving());
+  EXPECT_FALSE(rcvr->timer()->isActive());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.last().caption, "Save Data Now?");
+  EXPECT_EQ(panel.model().Data().Points.size(), 400u);
+  EXPECT_EQ(rcvr->modeButton()->text(), "Receive");
+}
+
+} // namespace
+} // namespace stelo
