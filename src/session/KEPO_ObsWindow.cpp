@@ -366,6 +366,12 @@ void TEnvironment1::WireHooks() {
     }
   };
   h.ShowRadioPanel = [this] {
+    // A panel whose catalogue did not read is made again, with the options as they are now.
+    if (radio_ && !radio_->model().Ready()) {
+      radio_->OnClosed = nullptr;
+      delete radio_;
+      radio_ = nullptr;
+    }
     if (!radio_) {
       radio_ = new TRadioLab(env_.RadiOptsWork, env_.ObsClock, prompter_, nullptr);
       radio_->OnClosed = [this] { Run([this] { env_.RadioPanelClosed(); }); };

@@ -19,6 +19,7 @@
 #include "session/Dome.h"
 #include "session/KEPO_ObsWindow.h"
 #include "session/Launcher.h"
+#include "radio/RadioLabWindow.h"
 #include "telescope/ObsLabWindow.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
@@ -215,3 +216,29 @@ TEST(DomePicture, SlitWallsAndOutlinesFollowTheOpening) {
 }
 
 } // namespace
+
+TEST_F(ObsWindowFixture, TheRadioPanelOpensOnlyWithAReadablePulsarCatalogue) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
+  ASSERT_EQ(w.model().Stage, 3);
+  ASSERT_TRUE(w.model().RadioBuilt());
+  w.model().Hooks.ShowRadioPanel();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.last().caption, kPulsarFileErrorTitle);
+  ASSERT_NE(w.radioPanel(), nullptr);
+  EXPECT_FALSE(w.radioPanel()->isVisible());
+  EXPECT_FALSE(w.model().RadioSwitch.On);
+
+  PulsarRec r;
+  r.JName = "J0332+5434";
+  r.P0 = 0.7145L;
+  std::ofstream(root / "data" / "PULSARS.DAT", std::ios::binary) << FormatPulsarLine(r) << "\r\n";
+  w.model().RadiOptsWork.DataDir = ProgramPath((root / "data").string());
+  prompter.clear();
+  w.model().Hooks.ShowRadioPanel();
+  EXPECT_TRUE(w.radioPanel()->isVisible());
+  EXPECT_TRUE(prompter.empty());
+  w.model().Hooks.HideRadioPanel();
+  EXPECT_FALSE(w.radioPanel()->isVisible());
+}
