@@ -61,7 +61,10 @@ void Receivers::SetPulsar(const PulsarRec *pulsar, double beamOffset) {
   for (int i = 1; i < kMaxChannels; ++i)
     if (ch_[i].Present) ComputeBeam(i);
   if (!receiving_ && Caption(0) != before)
-    for (auto &c : ch_) c.TraceLast = -1;
+    for (auto &c : ch_) {
+      c.TraceLast = -1;
+      c.Swept = false;
+    }
 }
 
 void Receivers::ComputeBeam(int i) {
@@ -221,6 +224,7 @@ void Receivers::Start(Extended jd) {
   lastTick_ = -1;
   for (auto &c : ch_) {
     c.TraceLast = -1;
+    c.Swept = false;
     c.Cursor1 = c.Cursor2 = -1;
   }
   SetupProfile(jd);
@@ -264,6 +268,8 @@ void Receivers::Tick(Extended jd) {
         stopPending_ = true;
         return;
       }
+      if (x_ == kTraceWidth - 1)
+        for (auto &c : ch_) c.Swept = c.Present;
       x_ = 0;
     } else {
       ++x_;

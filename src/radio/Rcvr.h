@@ -32,6 +32,7 @@ struct RcvrChannel {
   std::string BeamText; // the caption tail
   std::array<int, kTraceWidth + 1> Trace{};
   int TraceLast = -1;
+  bool Swept = false; // a whole sweep is in Trace
   int Cursor1 = -1, Cursor2 = -1;
 };
 

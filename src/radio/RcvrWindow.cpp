@@ -29,7 +29,7 @@ QPushButton *TRcvr_Form1::button(const QString &text, int x, int y, int w, std::
 
 TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
     : QWidget(parent, Qt::Window), model_(model), clock_(clock) {
-  setFixedSize(640, kChartTop + kMaxChannels * kChartHeight + 8);
+  setFixedSize(680, kChartTop + kMaxChannels * kChartHeight + 8);
   timer_ = new QTimer(this);
   timer_->setInterval(40);
   connect(timer_, &QTimer::timeout, this, &TRcvr_Form1::TimerTick);
@@ -44,7 +44,7 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
     }
   });
   recordBtn_ = button("Record: Off", kControlsLeft + 74, 0, 90, [this] { model_.SetRecording(!model_.Recording()); });
-  addBtn_ = button("Add Channel", kControlsLeft + 168, 0, 90, [this] {
+  addBtn_ = button("Add Channel", kControlsLeft + 168, 0, 88, [this] {
     if (!model_.AddChannel()) QApplication::beep();
   });
   button("Horz. Secs -", 4, 0, 84, [this] {
@@ -59,7 +59,7 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
   for (int i = 0; i < kMaxChannels; ++i) {
     const int top = kChartTop + i * kChartHeight;
     auto *box = new QWidget(this);
-    box->setGeometry(kControlsLeft, top, 216, kChartHeight - 4);
+    box->setGeometry(kControlsLeft, top, 256, kChartHeight - 4);
     channelBox_[i] = box;
     captionLabel_[i] = new QLabel(this);
     captionLabel_[i]->setGeometry(kChartLeft, top, 404, 16);
@@ -74,7 +74,7 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
     freqLabel_[i] = new QLabel(box);
     freqLabel_[i]->setGeometry(0, 4, 120, 20);
     small("Freq -", 120, 2, [this, i] { if (!model_.StepFreq(i, -1)) QApplication::beep(); });
-    small("Freq +", 152 + 30, 2, [this, i] { if (!model_.StepFreq(i, +1)) QApplication::beep(); });
+    small("Freq +", 182, 2, [this, i] { if (!model_.StepFreq(i, +1)) QApplication::beep(); });
     incrLabel_[i] = new QLabel(box);
     incrLabel_[i]->setGeometry(0, 30, 120, 20);
     small("Incr. -", 120, 28, [this, i] { if (!model_.StepFreqIncr(i, -1)) QApplication::beep(); });
@@ -148,10 +148,12 @@ void TRcvr_Form1::paintEvent(QPaintEvent *) {
       p.drawLine(x, zero, x, zero + 5);
     }
     p.setPen(Qt::green);
-    for (int x = 1; x <= c.TraceLast; ++x) {
-      auto y = [&](int k) { return std::clamp(top + c.Trace[k] - 16, top, top + kChartHeight - 21); };
-      p.drawLine(kChartLeft + x - 1, y(x - 1), kChartLeft + x, y(x));
-    }
+    auto y = [&](int k) { return std::clamp(top + c.Trace[k] - 16, top, top + kChartHeight - 21); };
+    for (int x = 1; x <= c.TraceLast; ++x) p.drawLine(kChartLeft + x - 1, y(x - 1), kChartLeft + x, y(x));
+    // The previous sweep stays visible ahead of a 10-pixel erased band.
+    if (c.Swept)
+      for (int x = c.TraceLast + 11; x < kTraceWidth; ++x)
+        p.drawLine(kChartLeft + x - 1, y(x - 1), kChartLeft + x, y(x));
   }
 }
 

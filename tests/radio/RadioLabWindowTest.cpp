@@ -129,3 +129,43 @@ TEST_F(RadioWindowFixture, DriveSlewButtonsAndReceiverFollowTheModel) {
 
 } // namespace
 } // namespace stelo
+
+namespace stelo {
+namespace {
+
+// Pictures for a person to look at: STELO_SHOTS=1 writes the radio panel and three receivers on B0329+54 (DM 26.8:
+// the 1400 MHz pulses lead the 400 MHz ones by 0.64 s) to /tmp/stelo-shots/.
+TEST_F(RadioWindowFixture, ScreenshotsOfThePanelAndThreeReceivers) {
+  if (!std::getenv("STELO_SHOTS")) GTEST_SKIP() << "set STELO_SHOTS=1 to write the screenshots";
+  std::filesystem::create_directories("/tmp/stelo-shots");
+  WriteCatalogue();
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.show();
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  QTest::mouseClick(panel.receiverButton(), Qt::LeftButton);
+  TRcvr_Form1 *rcvr = panel.receiverWindow();
+  ASSERT_NE(rcvr, nullptr);
+  Receivers &r = rcvr->model();
+  r.AddChannel();
+  r.AddChannel();
+  while (r.StepFreq(0, -1)) {}
+  while (r.StepFreq(2, +1)) {}
+  for (int i = 0; i < 3; ++i)
+    while (r.StepGain(i, -1)) {}
+  while (r.StepGain(2, +1) && r.Channel(2).VertGain < 0.5) {}
+  rcvr->SyncFromModel();
+  QTest::mouseClick(rcvr->modeButton(), Qt::LeftButton);
+  for (int i = 0; i < 80; ++i) {
+    now += 0.05 / 86400;
+    rcvr->TimerTick();
+  }
+  panel.ClockTick();
+  panel.repaint();
+  rcvr->repaint();
+  ASSERT_TRUE(panel.grab().save("/tmp/stelo-shots/radio_panel.png"));
+  ASSERT_TRUE(rcvr->grab().save("/tmp/stelo-shots/radio_receivers.png"));
+}
+
+} // namespace
+} // namespace stelo
