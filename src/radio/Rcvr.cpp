@@ -21,6 +21,13 @@ Receivers::Receivers(const RadiOptsRec &opts, RcvrDataObj &data, Prompter &promp
   det_.SetTemp(opts_.DetTemp);
   ch_[0].Present = true;
   ComputeBeam(0);
+  if (opts_.Sound) {
+    sound_ = std::make_unique<PulsarSoundObj>(opts_.SyncFctr, opts_.SampleRate);
+    sound_->Source = [this] {
+      return PulsarSoundSource{onSource_ ? &signal_ : nullptr, onSource_ ? ch_[0].BeamFactor : 0.0, areaFactor_,
+                               static_cast<double>(ch_[0].FreqMHz)};
+    };
+  }
 }
 
 int Receivers::ChannelCount() const {
@@ -57,7 +64,9 @@ void Receivers::SetPulsar(const PulsarRec *pulsar, double beamOffset) {
   else pulsar_ = PulsarRec{};
   beamOffset_ = beamOffset;
   const std::string before = Caption(0);
+  const bool wasOn = onSource_;
   ComputeBeam(0);
+  if (wasOn && !onSource_ && receiving_ && sound_) sound_->Stop();
   for (int i = 1; i < kMaxChannels; ++i)
     if (ch_[i].Present) ComputeBeam(i);
   if (!receiving_ && Caption(0) != before)
@@ -109,6 +118,10 @@ std::string Receivers::FreqIncrText(int index) {
 
 bool Receivers::StepFreq(int i, int dir) {
   RcvrChannel &c = ch_.at(i);
+  // While the sound runs, the master's frequency waits until the sound can take a phase shift.
+  const bool shiftSound = i == 0 && sound_ && sound_->Running();
+  if (shiftSound && !sound_->CanShift()) return false;
+  const Extended before = c.FreqMHz;
   const Extended step = std::pow(10.0L, c.FreqIncrIndex - 3);
   Extended f = c.FreqMHz + dir * step;
   if (f < 400) f = 400;
@@ -116,6 +129,8 @@ bool Receivers::StepFreq(int i, int dir) {
   if (f == c.FreqMHz) return false;
   c.FreqMHz = f;
   ComputeBeam(i);
+  if (shiftSound && onSource_)
+    sound_->PhaseShift(static_cast<double>(signal_.DispersionDelay(before) - signal_.DispersionDelay(f)));
   return true;
 }
 
@@ -243,6 +258,17 @@ void Receivers::Start(Extended jd) {
     data_.Loaded = data_.Saved = false;
     data_.BufferFull = false;
   }
+  if (sound_) {
+    sound_->Start();
+    // The pulses at the phase of the master's frequency: it leads 400 MHz by the dispersion delay.
+    double x = 0;
+    if (onSource_) {
+      const double P = static_cast<double>(signal_.P);
+      x = std::fmod(P - static_cast<double>(signal_.DispersionDelay(ch_[0].FreqMHz)), P);
+      if (x < 0) x += P;
+    }
+    sound_->StartAtPhase(x);
+  }
 }
 
 int Receivers::PointsPerTick() {
@@ -266,6 +292,7 @@ void Receivers::Tick(Extended jd) {
         receiving_ = false;
         stopRequested_ = false;
         stopPending_ = true;
+        if (sound_) sound_->Close();
         return;
       }
       if (x_ == kTraceWidth - 1)

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundations/Extended.h"
 #include "instruments/PlanckBnu.h"
 #include "radio/PlsrObj.h"
+#include "radio/PulsarSound.h"
 #include "radio/RcvrData.h"
 #include "session/RadiOpts.h"
 #include "ui/Prompter.h"
@@ -90,6 +92,8 @@ public:
   int X() const { return x_; }
   double ChannelValue(int i) const { return values_.at(i); }
   PlsrObj &Signal() { return signal_; }
+  // The pulsar sound (with the Sound option), fed from the master receiver; null without it.
+  PulsarSoundObj *Sound() { return sound_.get(); }
   const std::string &ProfileName() const { return profileName_; }
 
   // What the receivers ask of the rest of the program.
@@ -109,6 +113,7 @@ private:
   Prompter &prompter_;
   PlsrObj signal_;
   PoissonDeviate noise_;
+  std::unique_ptr<PulsarSoundObj> sound_;
   std::array<RcvrChannel, kMaxChannels> ch_;
   std::array<double, kMaxChannels> values_{};
   PulsarRec pulsar_;

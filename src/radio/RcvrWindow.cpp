@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 #include "foundations/DateTime.h"
+#include "radio/PulsarAudio.h"
 
 namespace stelo {
 
@@ -41,6 +43,7 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
       clock_.SetNow();
       model_.Start(clock_.JulianDate());
       timer_->start();
+      if (audio_ && model_.Sound()) audio_->Play(*model_.Sound(), (volume_->value() * 1024 - 1) / 65535.0);
     }
   });
   recordBtn_ = button("Record: Off", kControlsLeft + 74, 0, 90, [this] { model_.SetRecording(!model_.Recording()); });
@@ -54,7 +57,17 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
     if (!model_.StepSweep(+1)) QApplication::beep();
   });
   sweepLabel_ = new QLabel(this);
-  sweepLabel_->setGeometry(180, 0, 200, 22);
+  sweepLabel_->setGeometry(180, 0, 90, 22);
+  volume_ = new QSlider(Qt::Horizontal, this);
+  volume_->setRange(1, 64);
+  volume_->setValue(32);
+  volume_->setToolTip("Volume");
+  volume_->setGeometry(280, 0, 130, 22);
+  if (model_.Sound() && PulsarAudioOut::DeviceAvailable()) audio_ = new PulsarAudioOut(this);
+  volume_->setVisible(audio_ != nullptr);
+  connect(volume_, &QSlider::valueChanged, this, [this](int v) {
+    if (audio_) audio_->SetVolume((v * 1024 - 1) / 65535.0);
+  });
 
   for (int i = 0; i < kMaxChannels; ++i) {
     const int top = kChartTop + i * kChartHeight;
@@ -98,7 +111,10 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
 void TRcvr_Form1::TimerTick() {
   clock_.SetNow();
   model_.Tick(clock_.JulianDate());
-  if (!model_.Receiving()) timer_->stop();
+  if (!model_.Receiving()) {
+    timer_->stop();
+    if (audio_) audio_->Halt();
+  }
   update();
   if (model_.StopPending()) {
     SyncFromModel();
@@ -159,6 +175,8 @@ void TRcvr_Form1::paintEvent(QPaintEvent *) {
 
 void TRcvr_Form1::closeEvent(QCloseEvent *event) {
   timer_->stop();
+  if (audio_) audio_->Halt();
+  if (model_.Sound()) model_.Sound()->Close();
   event->accept();
   if (OnClosed) OnClosed();
 }

@@ -8,11 +8,13 @@
 
 class QLabel;
 class QPushButton;
+class QSlider;
 class QTimer;
 
 namespace stelo {
 
 class DateTimeObj;
+class PulsarAudioOut;
 
 class TRcvr_Form1 : public QWidget {
   Q_OBJECT
@@ -24,6 +26,7 @@ public:
   QPushButton *recordButton() const { return recordBtn_; }
   QPushButton *addChannelButton() const { return addBtn_; }
   QTimer *timer() const { return timer_; }
+  QSlider *volumeSlider() const { return volume_; }
   // One timer tick (also called by tests): the model's points, then the questions of a finished recording.
   void TimerTick();
   void SyncFromModel();
@@ -41,6 +44,8 @@ private:
   QTimer *timer_;
   QPushButton *modeBtn_, *recordBtn_, *addBtn_;
   QLabel *sweepLabel_;
+  QSlider *volume_;
+  PulsarAudioOut *audio_ = nullptr; // only with the Sound option and a sound device
   std::array<QLabel *, kMaxChannels> freqLabel_{}, gainLabel_{}, incrLabel_{}, captionLabel_{};
   std::array<QWidget *, kMaxChannels> channelBox_{};
 };

@@ -23,6 +23,7 @@ RadiOptsRec Opts() {
   o.BeamWidth = 0;
   o.DetTemp = 50;
   o.IDMode = 1;
+  o.Sound = false;
   return o;
 }
 
@@ -265,6 +266,40 @@ TEST_F(RcvrFixture, ASweepEndsBeforeStoppingAndRecordingStopsAt1600Points) {
   EXPECT_TRUE(r.SetRecording(true));
   EXPECT_EQ(prompter.last().caption, "Erasing Data");
   EXPECT_TRUE(data.Points.empty());
+}
+
+} // namespace
+} // namespace stelo
+
+namespace stelo {
+namespace {
+
+TEST_F(RcvrFixture, TheSoundStartsAtTheMastersPhaseAndFollowsFrequencyChanges) {
+  RadiOptsRec o = Opts();
+  o.Sound = true;
+  o.SyncFctr = 0.765f;
+  o.SampleRate = 5512;
+  Receivers r(o, data, prompter, 3);
+  ASSERT_NE(r.Sound(), nullptr);
+  const PulsarRec p = Pulsar(0.714519699726, 26.76);
+  r.SetPulsar(&p, 0);
+  r.Start(kJD);
+  PulsarSoundObj &s = *r.Sound();
+  EXPECT_TRUE(s.Running());
+  EXPECT_EQ(s.PulseLength(), static_cast<int>(std::nearbyint(0.765 * 0.714519699726 * 5512)));
+  ASSERT_TRUE(s.CanShift());
+  ASSERT_TRUE(r.StepFreq(0, +1));
+  EXPECT_EQ(s.RefillCount(), 3) << "the change went in as a phase shift";
+  EXPECT_FALSE(r.StepFreq(0, +1)) << "no second change until the refills are done";
+  EXPECT_EQ(r.Channel(0).FreqMHz, 700);
+  std::vector<uint8_t> buf(8 * s.BufferSize());
+  s.Read(buf.data(), buf.size());
+  EXPECT_TRUE(r.StepFreq(0, +1));
+  // Losing the pulsar while receiving stops the sound.
+  r.SetPulsar(nullptr, 0);
+  EXPECT_FALSE(s.Running());
+  Receivers quiet(Opts(), data, prompter, 3);
+  EXPECT_EQ(quiet.Sound(), nullptr);
 }
 
 } // namespace
