@@ -11,6 +11,7 @@
 
 #include "foundations/DateTime.h"
 #include "foundations/SkyCoordsDlg.h"
+#include "radio/PlsrDataWindow.h"
 #include "radio/PlsrSave.h"
 #include "radio/RcvrWindow.h"
 #include "ui/Prompter.h"
@@ -25,7 +26,20 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
     : QMainWindow(parent), model_(opts, obsClock, prompter), clock_(obsClock), prompter_(prompter),
       saveDir_(opts.UserDir.empty() ? opts.DataDir : opts.UserDir) {
   setWindowTitle("STELO Radio Telescope Control Panel");
+  accessPlsr_ = opts.AccessPlsr;
+  idMode_ = opts.IDMode;
   QMenu *file = menuBar()->addMenu("&File");
+  // "Pulsar &List..." is there only when the options give access to the catalogue.
+  pulsarListAction_ = file->addAction("Pulsar &List...", this, [this] {
+    if (!plsrData_) plsrData_ = new TPlsrDataForm1(model_.Catalogue(), prompter_, this);
+    clock_.SetNow();
+    plsrData_->Activate(model_.HasPulsar ? model_.CurrentPulsar.JName : "",
+                        model_.HasPulsar ? model_.CurrentPulsar.BName : "", idMode_, clock_.JulianDate());
+    plsrData_->show();
+    plsrData_->raise();
+  });
+  pulsarListAction_->setVisible(accessPlsr_);
+  file->addSeparator()->setVisible(accessPlsr_ || opts.TestMode);
   file->addAction("E&xit", this, [this] { close(); });
   QMenu *slew = menuBar()->addMenu("&Slew");
   slew->addAction("Set Coordinates...", this, [this] { SetCoordinates(); });
@@ -124,6 +138,7 @@ void TRadioLab::SyncFromModel() {
   trackBtn_->setText(model_.Drive ? "Tracking: On" : "Tracking: Off");
   rcvrBtn_->setEnabled(c.receiver);
   slewMenuAction_->setEnabled(c.slewMenu);
+  pulsarListAction_->setEnabled(c.pulsarList);
   readout_->setText(S("Date " + model_.DateText + "   Local " + model_.LocalTimeText + "   UT " + model_.UTText +
                       "\nJD " + model_.JDText + "   LST " + model_.LSTText + "\nRA " +
                       SexagesimalText(1, ":", ":", "", model_.ScopeRA) + "   Dec " +

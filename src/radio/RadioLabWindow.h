@@ -15,6 +15,7 @@ class QTimer;
 namespace stelo {
 
 class TRcvr_Form1;
+class TPlsrDataForm1;
 class TSkyCoordsDlg;
 
 class TRadioLab : public QMainWindow {
@@ -33,6 +34,8 @@ public:
   QPushButton *trackingButton() const { return trackBtn_; }
   QPushButton *receiverButton() const { return rcvrBtn_; }
   TRcvr_Form1 *receiverWindow() const { return rcvrWindow_; }
+  TPlsrDataForm1 *pulsarList() const { return plsrData_; }
+  QAction *pulsarListAction() const { return pulsarListAction_; }
   QTimer *slewTimer() const { return slewTimer_; }
 
   std::function<void()> OnClosed;     // the panel was closed by the student
@@ -52,6 +55,10 @@ private:
   QPushButton *trackBtn_, *rcvrBtn_, *rateUp_, *rateDown_;
   QLabel *rateLabel_, *readout_, *pulsarLabel_;
   QAction *slewMenuAction_ = nullptr;
+  QAction *pulsarListAction_ = nullptr;
+  TPlsrDataForm1 *plsrData_ = nullptr;
+  bool accessPlsr_ = false;
+  int idMode_ = 1;
   TSkyCoordsDlg *coordsDlg_ = nullptr;
   TRcvr_Form1 *rcvrWindow_ = nullptr;
   std::string saveDir_;

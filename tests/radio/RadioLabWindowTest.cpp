@@ -169,3 +169,52 @@ TEST_F(RadioWindowFixture, ScreenshotsOfThePanelAndThreeReceivers) {
 
 } // namespace
 } // namespace stelo
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QLabel>
+
+#include "radio/PlsrDataWindow.h"
+
+namespace stelo {
+namespace {
+
+TEST_F(RadioWindowFixture, PulsarListIsOfferedOnlyWithAccessAndFindsByName) {
+  WriteCatalogue();
+  {
+    TRadioLab panel(opts, clock, prompter);
+    ASSERT_TRUE(panel.Open());
+    EXPECT_FALSE(panel.pulsarListAction()->isVisible());
+  }
+  opts.AccessPlsr = true;
+  opts.IDMode = 1;
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(panel.pulsarListAction()->isVisible());
+  ASSERT_TRUE(panel.pulsarListAction()->isEnabled());
+  panel.pulsarListAction()->trigger();
+  TPlsrDataForm1 *list = panel.pulsarList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->windowTitle(), "Pulsar Parameters");
+  EXPECT_TRUE(list->valueLabel()->text().contains("B0329+54"));
+  EXPECT_FALSE(list->updateButton()->isEnabled());
+  QTest::keyClicks(list->densityEdit(), "5");
+  EXPECT_TRUE(list->updateButton()->isEnabled()) << "editing enables Update";
+  list->Exec = [](QDialog &d) {
+    auto &f = static_cast<TSearchInput1 &>(d);
+    EXPECT_TRUE(f.b1950Button()->isChecked()) << "IDMode 1 starts with the B1950 name";
+    f.nameEdit()->setText("B1919");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  for (QPushButton *b : list->findChildren<QPushButton *>())
+    if (b->text() == "Find &Pulsar...") QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(prompter.last().text, "\"B1919\" Not Found in List!");
+  // While the receiver exists the list is not offered.
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  QTest::mouseClick(panel.receiverButton(), Qt::LeftButton);
+  EXPECT_FALSE(panel.pulsarListAction()->isEnabled());
+}
+
+} // namespace
+} // namespace stelo
