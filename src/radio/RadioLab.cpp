@@ -6,6 +6,7 @@
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
 #include "foundations/SkyCoord.h"
+#include "telescope/HotList.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
@@ -284,6 +285,24 @@ void RadioLab::FinishProgSlew() {
   ProgSlew = false;
   UpdateControls();
   prompter_.tell("Slew Completed", "Telescope Has Reached the Target Coordinates", Icon::Information);
+}
+
+void RadioLab::ViewSelectFromList() {
+  if (!HotList || HotList->IsEmpty()) {
+    prompter_.tell("Observation List Empty", "No items in Observation List!", Icon::Information);
+    return;
+  }
+  for (;;) {
+    HotList->SlewChosen = false;
+    if (ShowHotList) ShowHotList();
+    if (!HotList->SlewChosen) return;
+    SlewTarget.raHours = HotList->ChosenRA;
+    SlewTarget.decDegrees = HotList->ChosenDec;
+    if (!ConfirmHotListSlew || ConfirmHotListSlew()) {
+      SlewToTarget(false);
+      return;
+    }
+  }
 }
 
 Receivers &RadioLab::OpenReceiver() {

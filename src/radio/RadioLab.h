@@ -14,6 +14,7 @@
 namespace stelo {
 
 class DateTimeObj;
+class HotListObj;
 class Prompter;
 
 enum RadioSlewDir : int { RadioNorth = 0, RadioSouth = 1, RadioEast = 2, RadioWest = 3 };
@@ -86,6 +87,15 @@ public:
   RcvrDataObj &Data() { return data_; }
 
   std::function<void()> OnStateChanged;
+
+  // The observation hot list of the run (shared with the optical telescope); null when there is none.
+  HotListObj *HotList = nullptr;
+  // The hot list window, shown modally (the list's SlewChosen tells the outcome).
+  std::function<void()> ShowHotList;
+  // The coordinates dialog on SlewTarget with the epoch fixed to J2000.0; true after OK.
+  std::function<bool()> ConfirmHotListSlew;
+  // "&View/Select from List...".
+  void ViewSelectFromList();
 
 private:
   void UpdateControls();

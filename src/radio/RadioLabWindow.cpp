@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
 
@@ -14,6 +16,8 @@
 #include "radio/PlsrDataWindow.h"
 #include "radio/PlsrSave.h"
 #include "radio/RcvrWindow.h"
+#include "telescope/HotList.h"
+#include "telescope/HotListWindow.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
@@ -42,6 +46,7 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   file->addSeparator()->setVisible(accessPlsr_ || opts.TestMode);
   file->addAction("E&xit", this, [this] { close(); });
   QMenu *slew = menuBar()->addMenu("&Slew");
+  slewMenu_ = slew;
   slew->addAction("Set Coordinates...", this, [this] { SetCoordinates(); });
   slewMenuAction_ = slew->menuAction();
   QMenu *window = menuBar()->addMenu("&Window");
@@ -148,6 +153,30 @@ void TRadioLab::SyncFromModel() {
                             ? S("Nearest pulsar " + model_.CurrentPulsar.JName + "  offset " +
                                 FixedText(2, model_.BeamOffset) + " Deg")
                             : QString());
+}
+
+void TRadioLab::SetHotList(HotListObj &list) {
+  model_.HotList = &list;
+  if (viewHotListAct_) return;
+  QMenu *hot = new QMenu("\"&Hot List\"", slewMenu_);
+  slewMenu_->insertMenu(slewMenu_->actions().value(0), hot);
+  viewHotListAct_ = hot->addAction("&View/Select from List...", this, [this] {
+    model_.ViewSelectFromList();
+    if (model_.ProgSlew) slewTimer_->start();
+    SyncFromModel();
+  });
+  hotListForm_ = new THotListForm1(list, prompter_, this);
+  if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
+  model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
+  model_.ConfirmHotListSlew = [this] {
+    coordsDlg_->SetB1950Input(false);
+    coordsDlg_->j2000Button()->setEnabled(false);
+    coordsDlg_->b1950Button()->setEnabled(false);
+    const bool ok = coordsDlg_->exec() == QDialog::Accepted;
+    coordsDlg_->j2000Button()->setEnabled(true);
+    coordsDlg_->b1950Button()->setEnabled(true);
+    return ok;
+  };
 }
 
 void TRadioLab::OpenReceiver() {

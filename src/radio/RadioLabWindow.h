@@ -16,6 +16,7 @@ namespace stelo {
 
 class TRcvr_Form1;
 class TPlsrDataForm1;
+class THotListForm1;
 class TSkyCoordsDlg;
 
 class TRadioLab : public QMainWindow {
@@ -29,6 +30,9 @@ public:
   bool Open();
   void SyncFromModel();
   void ClockTick();
+  // Offers "&Hot List" -> "&View/Select from List..." on the given list (the run's shared hot list).
+  void SetHotList(HotListObj &list);
+  QAction *viewHotListAction() const { return viewHotListAct_; }
 
   QPushButton *slewButton(int dir) const { return slewBtn_[dir]; }
   QPushButton *trackingButton() const { return trackBtn_; }
@@ -56,6 +60,9 @@ private:
   QLabel *rateLabel_, *readout_, *pulsarLabel_;
   QAction *slewMenuAction_ = nullptr;
   QAction *pulsarListAction_ = nullptr;
+  QAction *viewHotListAct_ = nullptr;
+  QMenu *slewMenu_ = nullptr;
+  THotListForm1 *hotListForm_ = nullptr;
   TPlsrDataForm1 *plsrData_ = nullptr;
   bool accessPlsr_ = false;
   int idMode_ = 1;

@@ -379,6 +379,7 @@ void TEnvironment1::WireHooks() {
         showNormal();
         raise();
       };
+      radio_->SetHotList(Telescope().model().hotList());
     }
     if (!radio_->Open()) {
       // The pulsar catalogue could not be read (the panel said so): the radio switch goes off again.

@@ -12,6 +12,8 @@
 #include "foundations/PathUt.h"
 #include "foundations/SkyCoord.h"
 #include "radio/RadioLab.h"
+#include "session/KEPO_Obs.h"
+#include "session/Options.h"
 #include "session/RadiOpts.h"
 #include "telescope/HotList.h"
 #include "ui/Prompter.h"
@@ -84,15 +86,20 @@ TEST(PulsarRoad, B0329PlusFiftyFourGivesItsPublishedPeriodAndDispersionMeasure) 
   ASSERT_TRUE(lab.Activate());
   lab.ToggleTracking();
 
-  // The hot list entry of B0329+54 becomes the slew target.
-  std::string bytes;
-  ASSERT_EQ(ReadFileBytes(pgm + "Pulsars.HTL", bytes), 0);
-  std::vector<HotListRec> hot;
-  ASSERT_EQ(DecodeHotListFile(bytes, hot), 0);
-  auto it = std::find_if(hot.begin(), hot.end(), [](const HotListRec &h) { return h.Name == "B0329+54"; });
-  ASSERT_NE(it, hot.end());
-  SlewTarget = {it->RA, it->Dec};
-  lab.SlewToTarget();
+  // The prepared hot list of the pulsar exercise; the student picks B0329+54 and confirms the slew.
+  OptsRec optical;
+  const int exercise = ExercisePulsars;
+  HotListObj hot(optical, exercise, prompter);
+  ASSERT_TRUE(hot.ReadHotListFile(pgm + "Pulsars.HTL"));
+  int pick = -1;
+  for (int i = 0; i < hot.Count(); ++i)
+    if (hot.Entry(i)->Name == "B0329+54") pick = i;
+  ASSERT_GE(pick, 0);
+  lab.HotList = &hot;
+  lab.ShowHotList = [&] { hot.SlewToSelection(pick); };
+  lab.ConfirmHotListSlew = [] { return true; };
+  lab.ViewSelectFromList();
+  ASSERT_TRUE(lab.ProgSlew);
   for (int i = 0; i < 5000 && lab.ProgSlew; ++i) lab.ProgSlewStep();
   ASSERT_FALSE(lab.ProgSlew);
   ASSERT_EQ(prompter.last().caption, "Slew Completed");

@@ -181,5 +181,15 @@ TEST_F(RadioLabFixture, AProgrammedSlewReachesTheTargetAndTheReceiverFindsThePul
   EXPECT_FALSE(lab.ProgSlew);
 }
 
+TEST_F(RadioLabFixture, AnEmptyHotListIsReported) {
+  WriteCatalogue("data", FormatPulsarLine(Psr("J0100+0000", 1, 0)));
+  RadioLab lab(opts, clock, prompter, 1);
+  ASSERT_TRUE(lab.Activate());
+  lab.ViewSelectFromList();
+  EXPECT_EQ(prompter.last().caption, "Observation List Empty");
+  EXPECT_EQ(prompter.last().text, "No items in Observation List!");
+  EXPECT_FALSE(lab.ProgSlew);
+}
+
 } // namespace
 } // namespace stelo

@@ -239,6 +239,7 @@ TEST_F(ObsWindowFixture, TheRadioPanelOpensOnlyWithAReadablePulsarCatalogue) {
   w.model().Hooks.ShowRadioPanel();
   EXPECT_TRUE(w.radioPanel()->isVisible());
   EXPECT_TRUE(prompter.empty());
+  ASSERT_NE(w.radioPanel()->viewHotListAction(), nullptr) << "the run's hot list is offered on the radio panel";
   w.model().Hooks.HideRadioPanel();
   EXPECT_FALSE(w.radioPanel()->isVisible());
 }
