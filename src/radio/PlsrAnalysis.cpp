@@ -26,12 +26,16 @@ void PlsrAnalysis::ResetView(bool full) {
   EndTime = kAnalysisWidth * Interval();
   if (!full) return;
   DisplayGain = {1, 1, 1};
+  ResetReadings();
+  data_.NewData = false;
+}
+
+void PlsrAnalysis::ResetReadings() {
   VertTime = {};
   HorzIntensity = {};
   Comment = {};
   RefTime = 0;
   Pending = {};
-  data_.NewData = false;
 }
 
 bool PlsrAnalysis::ZoomIn() {

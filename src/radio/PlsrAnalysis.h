@@ -39,6 +39,8 @@ public:
   // Zoom factor 1, pan rate 10, the first 400 points; a full reset also resets gains, cursors and readings
   // and takes the new-data flag.
   void ResetView(bool full);
+  // The cursor readings, comments and pending flags back to none.
+  void ResetReadings();
   bool ZoomIn();  // false at 8
   bool ZoomOut(); // false at 1/8
   void Pan(int dir); // dir -1 left (earlier), +1 right

@@ -13,6 +13,7 @@
 
 #include "foundations/DateTime.h"
 #include "foundations/SkyCoordsDlg.h"
+#include "radio/PlsrAnalysisWindow.h"
 #include "radio/PlsrDataWindow.h"
 #include "radio/PlsrSave.h"
 #include "radio/RcvrWindow.h"
@@ -33,6 +34,11 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   accessPlsr_ = opts.AccessPlsr;
   idMode_ = opts.IDMode;
   QMenu *file = menuBar()->addMenu("&File");
+  // Enabled by the receiver once a recording is waiting to be saved.
+  saveRecordedAct_ = file->addAction("&Save Recorded Data...", this, [this] {
+    SavePulsarData(model_.Data(), prompter_, saveDir_);
+  });
+  saveRecordedAct_->setEnabled(false);
   // "Pulsar &List..." is there only when the options give access to the catalogue.
   pulsarListAction_ = file->addAction("Pulsar &List...", this, [this] {
     if (!plsrData_) plsrData_ = new TPlsrDataForm1(model_.Catalogue(), prompter_, this);
@@ -116,7 +122,10 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   });
 }
 
-TRadioLab::~TRadioLab() { delete rcvrWindow_; }
+TRadioLab::~TRadioLab() {
+  delete rcvrWindow_;
+  delete analysis_;
+}
 
 bool TRadioLab::Open() {
   if (!model_.Activate()) return false;
@@ -155,6 +164,11 @@ void TRadioLab::SyncFromModel() {
                             : QString());
 }
 
+TPlsrAnalysisForm1 &TRadioLab::Analysis() {
+  if (!analysis_) analysis_ = new TPlsrAnalysisForm1(model_.Data(), prompter_, saveDir_, nullptr);
+  return *analysis_;
+}
+
 void TRadioLab::SetHotList(HotListObj &list) {
   model_.HotList = &list;
   if (viewHotListAct_) return;
@@ -184,6 +198,8 @@ void TRadioLab::OpenReceiver() {
   if (!rcvrWindow_) {
     rcvrWindow_ = new TRcvr_Form1(r, clock_, nullptr);
     r.OnSaveRecorded = [this] { SavePulsarData(model_.Data(), prompter_, saveDir_); };
+    r.OnEnableSaveMenu = [this] { saveRecordedAct_->setEnabled(true); };
+    r.OnShowAnalysis = [this] { Analysis().Activate(); };
     // The receivers go once their window is gone, outside the window's own close handling.
     rcvrWindow_->OnClosed = [this] {
       QTimer::singleShot(0, this, [this] {

@@ -17,6 +17,7 @@ namespace stelo {
 class TRcvr_Form1;
 class TPlsrDataForm1;
 class THotListForm1;
+class TPlsrAnalysisForm1;
 class TSkyCoordsDlg;
 
 class TRadioLab : public QMainWindow {
@@ -40,6 +41,10 @@ public:
   TRcvr_Form1 *receiverWindow() const { return rcvrWindow_; }
   TPlsrDataForm1 *pulsarList() const { return plsrData_; }
   QAction *pulsarListAction() const { return pulsarListAction_; }
+  QAction *saveRecordedAction() const { return saveRecordedAct_; }
+  TPlsrAnalysisForm1 *analysisWindow() const { return analysis_; }
+  // The analysis window of the recorded data, made at its first use.
+  TPlsrAnalysisForm1 &Analysis();
   QTimer *slewTimer() const { return slewTimer_; }
 
   std::function<void()> OnClosed;     // the panel was closed by the student
@@ -61,6 +66,8 @@ private:
   QAction *slewMenuAction_ = nullptr;
   QAction *pulsarListAction_ = nullptr;
   QAction *viewHotListAct_ = nullptr;
+  QAction *saveRecordedAct_ = nullptr;
+  TPlsrAnalysisForm1 *analysis_ = nullptr;
   QMenu *slewMenu_ = nullptr;
   THotListForm1 *hotListForm_ = nullptr;
   TPlsrDataForm1 *plsrData_ = nullptr;

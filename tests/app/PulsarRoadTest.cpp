@@ -3,6 +3,9 @@
 // maxima of the saved file are the published ones.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
 #include "foundations/SkyCoord.h"
+#include "radio/PlsrAnalysisWindow.h"
 #include "radio/RadioLab.h"
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
@@ -137,7 +141,33 @@ TEST(PulsarRoad, B0329PlusFiftyFourGivesItsPublishedPeriodAndDispersionMeasure) 
   ASSERT_EQ(data.Read(saved), 0);
   ASSERT_EQ(data.Points.size(), kMaxRecordedPoints);
   EXPECT_EQ(data.Name, "B0329+54");
-  const std::vector<double> t400 = PulseTimes(data, 0), t600 = PulseTimes(data, 1), t1400 = PulseTimes(data, 2);
+  // In the analysis window the cursor of each chart is put on every pulse maximum (panning along the data)
+  // and the times are read from the cursor readings.
+  TPlsrAnalysisForm1 analysis(data, prompter, opts.DataDir);
+  data.NewData = true;
+  analysis.Activate();
+  QPushButton *panRight = nullptr;
+  for (QPushButton *b : analysis.findChildren<QPushButton *>())
+    if (b->text() == ">") panRight = b;
+  ASSERT_NE(panRight, nullptr);
+  auto cursorTimes = [&](int ch) {
+    std::vector<double> times;
+    analysis.model().ResetView(false);
+    const double dt = static_cast<double>(data.Interval);
+    for (double t : PulseTimes(data, ch)) {
+      const long i = std::lround(t / dt);
+      while (i - std::lround(analysis.model().StartTime / dt) >= kAnalysisWidth)
+        QTest::mouseClick(panRight, Qt::LeftButton);
+      const int x = static_cast<int>(i - std::lround(analysis.model().StartTime / dt));
+      QTest::mouseClick(analysis.chart(ch), Qt::LeftButton, {}, QPoint(x, 20));
+      times.push_back(analysis.model().VertTime[ch]);
+    }
+    return times;
+  };
+  const std::vector<double> t400 = cursorTimes(0), t600 = cursorTimes(1), t1400 = cursorTimes(2);
+  const std::vector<double> maxima = PulseTimes(data, 0);
+  ASSERT_EQ(t400.size(), maxima.size());
+  for (size_t k = 0; k < maxima.size(); ++k) ASSERT_NEAR(t400[k], maxima[k], 1e-9) << "the cursor is on the maximum";
   ASSERT_GE(t400.size(), 80u);
   const double period = FitPeriod(t400);
   EXPECT_NEAR(period, 0.714520, 1e-4);

@@ -9,6 +9,7 @@
 
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
+#include "radio/PlsrAnalysisWindow.h"
 #include "radio/RadioLabWindow.h"
 #include "radio/RcvrWindow.h"
 #include "session/RadiOpts.h"
@@ -123,7 +124,11 @@ TEST_F(RadioWindowFixture, DriveSlewButtonsAndReceiverFollowTheModel) {
   EXPECT_FALSE(rcvr->timer()->isActive());
   QCoreApplication::processEvents();
   EXPECT_EQ(prompter.last().caption, "Save Data Now?");
+  EXPECT_NE(prompter.last().text.find("(\"No\" -> Open Analysis Window)"), std::string::npos);
   EXPECT_EQ(panel.model().Data().Points.size(), 400u);
+  ASSERT_NE(panel.analysisWindow(), nullptr) << "\"No\" opens the analysis window";
+  EXPECT_TRUE(panel.analysisWindow()->isVisible());
+  EXPECT_TRUE(panel.saveRecordedAction()->isEnabled());
   EXPECT_EQ(rcvr->modeButton()->text(), "Receive");
 }
 
@@ -165,6 +170,28 @@ TEST_F(RadioWindowFixture, ScreenshotsOfThePanelAndThreeReceivers) {
   rcvr->repaint();
   ASSERT_TRUE(panel.grab().save("/tmp/stelo-shots/radio_panel.png"));
   ASSERT_TRUE(rcvr->grab().save("/tmp/stelo-shots/radio_receivers.png"));
+  // The analysis window with a reference cursor on a 400 MHz pulse and vertical cursors on the pulses it makes.
+  TPlsrAnalysisForm1 &a = panel.Analysis();
+  RcvrDataObj &d = panel.model().Data();
+  d.SlaveCount = 2;
+  d.Freq = {400, 600, 1400};
+  d.Interval = 0.01L;
+  d.Gain = {0.125, 0.125, 0.5};
+  d.Points.clear();
+  for (int i = 0; i < 400; ++i) d.Points.push_back({0, 0, 0});
+  for (int x = 0; x < 400; ++x) {
+    r.Tick(clock.JulianDate() + x * 4.63e-7L);
+  }
+  // Three channels of one sweep from the receivers' traces.
+  for (int c = 0; c < 3; ++c)
+    for (int x = 0; x < 400; ++x) d.Points[x][c] = (110 - r.Channel(c).Trace[x]) / r.Channel(c).VertGain;
+  d.NewData = true;
+  a.Activate();
+  QTest::mouseClick(a.chart(0), Qt::RightButton, {}, QPoint(186, 20));
+  QTest::mouseClick(a.chart(1), Qt::LeftButton, {}, QPoint(147, 20));
+  QTest::mouseClick(a.chart(2), Qt::LeftButton, {}, QPoint(122, 20));
+  a.repaint();
+  ASSERT_TRUE(a.grab().save("/tmp/stelo-shots/radio_analysis.png"));
 }
 
 } // namespace
