@@ -198,3 +198,82 @@ TEST(PulsarRoad, B0329PlusFiftyFourGivesItsPublishedPeriodAndDispersionMeasure) 
 
 } // namespace
 } // namespace stelo
+
+namespace stelo {
+namespace {
+
+// The phase (s, 0..P) of a channel's pulses: the circular mean of the sample times folded at the period, each
+// sample weighted by its excess over the median.
+double FoldedArrival(const RcvrDataObj &d, int ch, double period) {
+  std::vector<double> v;
+  for (const auto &p : d.Points) v.push_back(p[ch]);
+  std::vector<double> sorted = v;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  double s = 0, c = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const double w = std::max(0.0, v[i] - median);
+    const double a = 2 * 3.14159265358979323846 * (static_cast<double>(i) * static_cast<double>(d.Interval)) / period;
+    s += w * std::sin(a);
+    c += w * std::cos(a);
+  }
+  double phase = std::atan2(s, c) / (2 * 3.14159265358979323846) * period;
+  return phase < 0 ? phase + period : phase;
+}
+
+TEST(PulsarRoad, TheMillisecondPulsarJ1022PlusTenGivesItsPeriodAndDispersionMeasure) {
+  const std::string pgm = ProgramPath(kProgramDir);
+  if (!FileExists(pgm + "PULSARS.DAT")) GTEST_SKIP() << "PULSARS.DAT has not been built (target stelo_data)";
+  PlsrList list;
+  ASSERT_TRUE(list.Load(pgm + "PULSARS.DAT"));
+  const PulsarRec *psr = nullptr;
+  for (const PulsarRec &r : list.Records())
+    if (r.JName == "J1022+1001") psr = &r;
+  ASSERT_NE(psr, nullptr);
+  ScriptedPrompter prompter;
+  RadiOptsObj store(prompter);
+  store.SetDefaults();
+  RadiOptsRec opts = store.Opts();
+  opts.Sound = false;
+  RcvrDataObj data;
+  Receivers r(opts, data, prompter, 1022);
+  r.SetPulsar(psr, 0.01);
+  ASSERT_TRUE(r.OnSource());
+  ASSERT_TRUE(r.AddChannel());
+  ASSERT_TRUE(r.AddChannel());
+  while (r.StepFreq(0, -1)) {}
+  r.StepFreqIncr(1, -1); // 10 MHz steps
+  while (r.Channel(1).FreqMHz > 410) r.StepFreq(1, -1);
+  while (r.StepFreq(2, +1)) {}
+  ASSERT_EQ(r.Channel(1).FreqMHz, 410);
+  while (r.StepSweep(-1)) {} // 0.5 s: 1.25 ms samples
+  ASSERT_TRUE(r.SetRecording(true));
+  const Extended jd = 2455166.8L;
+  r.Start(jd);
+  for (int t = 0; t < 100 && data.Points.size() < kMaxRecordedPoints; ++t) r.Tick(jd + t * 4.63e-7L);
+  ASSERT_EQ(data.Points.size(), kMaxRecordedPoints);
+
+  // The period from the 400 MHz pulse maxima; the phases of the three channels folded at it.
+  const std::vector<double> t400 = PulseTimes(data, 0);
+  ASSERT_GE(t400.size(), 100u);
+  const double period = FitPeriod(t400);
+  const double publishedP = static_cast<double>(psr->P0 + (jd - psr->PEpoch) * 86400 * psr->PDot);
+  EXPECT_NEAR(period, publishedP, 1e-4);
+  EXPECT_NEAR(period, publishedP, 5e-6) << "sample times quantised to 1.25 ms over 122 pulses: about 1e-6";
+  const double a400 = FoldedArrival(data, 0, period), a410 = FoldedArrival(data, 1, period),
+               a1400 = FoldedArrival(data, 2, period);
+  auto k = [](double fGHz) { return 4.149e-3 * (1 / (0.4 * 0.4) - 1 / (fGHz * fGHz)); };
+  // 410 MHz leads by less than a period: a first DM, which tells how many whole periods the 1400 MHz lead holds.
+  const double lead410 = std::fmod(a400 - a410 + 2 * period, period);
+  const double dmCoarse = lead410 / k(0.41);
+  const double lead1400mod = std::fmod(a400 - a1400 + 2 * period, period);
+  const double turns = std::round((dmCoarse * k(1.4) - lead1400mod) / period);
+  const double dm = (lead1400mod + turns * period) / k(1.4);
+  EXPECT_NEAR(dmCoarse, 10.2521, 0.1 * 10.2521);
+  EXPECT_NEAR(dm, 10.2521, 0.02 * 10.2521);
+  std::printf("J1022+1001: %zu pulses, period %.9f s (published %.9f), DM %.3f (coarse %.2f from 410 MHz)\n",
+              t400.size(), period, publishedP, dm, dmCoarse);
+}
+
+} // namespace
+} // namespace stelo
