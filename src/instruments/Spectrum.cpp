@@ -214,7 +214,7 @@ SpectrumValue SpectrumObj::IntensityAt(Extended lambda) { return SampledAt(lambd
 PlanckBnu::PlanckBnu(Extended temperature) : t_(temperature), kT_(temperature * kBoltzmann) {}
 
 Extended PlanckBnu::operator()(Extended nu) const {
-  if (kT_ <= 0) return 0;
+  if (kT_ <= 0 || nu <= 0) return 0;
   const Extended x = nu * kPlanck / kT_;
   if (x > 11000) return 0; // beyond the range of the exponential
   return kC1 * nu * nu * nu / std::expm1(x);

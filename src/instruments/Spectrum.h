@@ -120,6 +120,10 @@ public:
   explicit PlanckBnu(Extended temperature);
   Extended operator()(Extended nuHertz) const;
   Extended Temperature() const { return t_; }
+  void SetTemp(Extended temperature) {
+    t_ = temperature;
+    kT_ = temperature * kBoltzmann;
+  }
 
   static constexpr Extended kC1 = 1.474500655298101556e-47L; // 2h / c^2
   static constexpr Extended kBoltzmann = 1.380658e-16L;

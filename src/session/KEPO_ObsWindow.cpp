@@ -28,6 +28,7 @@
 #include "session/OptionsDlg.h"
 #include "session/RadiOptsDlg.h"
 #include "telescope/ObsLabWindow.h"
+#include "radio/RadioLabWindow.h"
 #include "ui/Prompter.h"
 #include "ui/QtSound.h"
 
@@ -260,6 +261,10 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
 }
 
 TEnvironment1::~TEnvironment1() {
+  if (radio_) {
+    radio_->OnClosed = nullptr;
+    delete radio_;
+  }
   if (obsrvtry_) {
     obsrvtry_->OnClosed = nullptr;
     obsrvtry_->Quitting = true;
@@ -397,6 +402,33 @@ void TEnvironment1::WireHooks() {
       obsrvtry_->hide();
       obsrvtry_->OnClosed = closed;
     }
+  };
+  h.ShowRadioPanel = [this] {
+    // A panel whose catalogue did not read is made again, with the options as they are now.
+    if (radio_ && !radio_->model().Ready()) {
+      radio_->OnClosed = nullptr;
+      delete radio_;
+      radio_ = nullptr;
+    }
+    if (!radio_) {
+      radio_ = new TRadioLab(env_.RadiOptsWork, env_.ObsClock, prompter_, nullptr);
+      radio_->OnClosed = [this] { Run([this] { env_.RadioPanelClosed(); }); };
+      radio_->ShowMainWindow = [this] {
+        showNormal();
+        raise();
+      };
+      radio_->SetHotList(Telescope().model().hotList());
+    }
+    if (!radio_->Open()) {
+      // The pulsar catalogue could not be read (the panel said so): the radio switch goes off again.
+      QTimer::singleShot(0, this, [this] { Run([this] { env_.SetRadioSwitch(false); }); });
+      return;
+    }
+    radio_->show();
+    radio_->raise();
+  };
+  h.HideRadioPanel = [this] {
+    if (radio_) radio_->hide();
   };
   h.PrepareNakedEye = [this] { sky_ = StarlessSky(2 * kSlitHalfWidth + 1, picture_->height() - kDomeBase); };
   h.DateTimeDialog = [this](const DateTimeObj &clock, bool cancelAllowed) -> std::optional<DateTimeObj> {

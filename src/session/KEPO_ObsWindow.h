@@ -34,6 +34,7 @@ class Platform;
 class SoundPlayer;
 class WebBrowser;
 class TObsrvtry;
+class TRadioLab;
 class TEnvironment1;
 
 // The 632 x 434 picture: logo, titles, the dome or the radio telescope view, by the model's stage.
@@ -82,6 +83,8 @@ public:
   TObsPicture *picture() const { return picture_; }
   // The telescope panel (created when a telescope is first selected); null before.
   TObsrvtry *telescopePanel() const { return obsrvtry_; }
+  // The radio telescope panel (created when the radio telescope is first shown); null before.
+  TRadioLab *radioPanel() const { return radio_; }
   // The one results list window of the run (made at the first use).
   TRsltsListForm1 &Results();
   // The photometer and its window, made when the photometer is first opened; null before.
@@ -148,6 +151,7 @@ private:
   std::unique_ptr<TSpectrometer> spectrometerWindow_;
   std::function<void(int)> instrumentFallback_;
   TObsrvtry *obsrvtry_ = nullptr;
+  TRadioLab *radio_ = nullptr;
   QImage sky_;
   bool syncing_ = false;
 };

@@ -19,6 +19,7 @@
 #include "session/Dome.h"
 #include "session/KEPO_ObsWindow.h"
 #include "session/Launcher.h"
+#include "radio/RadioLabWindow.h"
 #include "telescope/ObsLabWindow.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
@@ -166,16 +167,15 @@ TEST_F(ObsWindowFixture, MenusOfferOnlyWhatIsBuilt) {
   ASSERT_EQ(w.model().Stage, 3);
   for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
                         "&HR Diagram Analysis", "&Cluster Data...", "&QSO List...", "&On Help", "&Topics...", "&User",
-                        "&Radio", "&Radio Telescope Control Panel", "&Review Measurements..."}) {
+                        "&Review Measurements..."}) {
     QAction *a = w.action(c);
     ASSERT_NE(a, nullptr) << c;
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << c;
   }
   EXPECT_FALSE(w.menu("&Pulsar Results")->menuAction()->isVisible());
-  EXPECT_FALSE(w.action(ExerciseMenuCaption(ExercisePulsars))->isEnabled());
-  EXPECT_FALSE(w.radioSwitch()->isVisibleTo(&w));
-  // What is built stays offered.
-  for (const char *c : {"Access &0.4 Meter", "&Load Saved Data...", "Sp&readsheet", "&About..."})
+  // What is built stays offered: the radio telescope among it.
+  EXPECT_TRUE(w.radioSwitch()->isVisibleTo(&w));
+  for (const char *c : {"Access &0.4 Meter", "&Load Saved Data...", "Sp&readsheet", "&About...", "&Radio"})
     EXPECT_TRUE(w.action(c)->isVisible() && w.action(c)->isEnabled()) << c;
 }
 
@@ -216,3 +216,30 @@ TEST(DomePicture, SlitWallsAndOutlinesFollowTheOpening) {
 }
 
 } // namespace
+
+TEST_F(ObsWindowFixture, TheRadioPanelOpensOnlyWithAReadablePulsarCatalogue) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
+  ASSERT_EQ(w.model().Stage, 3);
+  ASSERT_TRUE(w.model().RadioBuilt());
+  w.model().Hooks.ShowRadioPanel();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.last().caption, kPulsarFileErrorTitle);
+  ASSERT_NE(w.radioPanel(), nullptr);
+  EXPECT_FALSE(w.radioPanel()->isVisible());
+  EXPECT_FALSE(w.model().RadioSwitch.On);
+
+  PulsarRec r;
+  r.JName = "J0332+5434";
+  r.P0 = 0.7145L;
+  std::ofstream(root / "data" / "PULSARS.DAT", std::ios::binary) << FormatPulsarLine(r) << "\r\n";
+  w.model().RadiOptsWork.DataDir = ProgramPath((root / "data").string());
+  prompter.clear();
+  w.model().Hooks.ShowRadioPanel();
+  EXPECT_TRUE(w.radioPanel()->isVisible());
+  EXPECT_TRUE(prompter.empty());
+  ASSERT_NE(w.radioPanel()->viewHotListAction(), nullptr) << "the run's hot list is offered on the radio panel";
+  w.model().Hooks.HideRadioPanel();
+  EXPECT_FALSE(w.radioPanel()->isVisible());
+}

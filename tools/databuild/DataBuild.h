@@ -9,6 +9,7 @@
 
 #include "foundations/Random.h"
 #include "instruments/Spectrum.h"
+#include "radio/PlsrList.h"
 
 namespace stelo::databuild {
 
@@ -201,5 +202,37 @@ struct SpectraReport {
 // Writes SPECTRA\JSPECT2\ (the stellar templates and their index JSPEC2.SPI), SPECTRA\GALAXIES\ (the
 // galaxy templates, GLXYTMPL.SP and GLXYSP.LST) and QSOSPECT.DAT into the program directory.
 SpectraReport BuildSpectra(const BuildConfig &cfg);
+
+// ---------------------------------------------------------------------------------------------
+// Pulsars (see Pulsars.cpp and data/sources/pulsars_atnf/PROVENANCE.md)
+
+// Sky background model: a constant CMB, an isotropic-plus-halo term and a disc peaked towards the
+// Galactic centre, given at 408 MHz and scaled with the synchrotron brightness-temperature index.
+inline constexpr double kCmbTemp = 2.73;
+inline constexpr double kSynchrotronIndex = -2.55;
+inline constexpr double kSkyTempFreqMHz = 600.0; // the receiver's starting frequency
+// Stand-ins for values the catalogue lacks.
+inline constexpr double kDefaultSpectralIndex = -1.6; // mean pulsar spectral index (Jankowski et al. 2018)
+inline constexpr double kDefaultDutyCycle = 0.03;     // W50 / P0 when W50 is missing
+inline constexpr double kDefaultEpochMJD = 55000.0;   // when neither PEPOCH nor POSEPOCH is given
+
+// ICRS (J2000) to galactic longitude and latitude, degrees.
+void EquatorialToGalactic(double raDeg, double decDeg, double &lDeg, double &bDeg);
+// The model sky brightness temperature (K) at galactic (l, b) degrees and a frequency in MHz.
+double SynchrotronSkyTemp(double lDeg, double bDeg, double freqMHz);
+
+struct PulsarReport {
+  int read = 0, skipped = 0, epochFromPosition = 0, epochDefault = 0, widthFromDuty = 0, s400Derived = 0,
+      s1400Derived = 0, s600Measured = 0, s600Interpolated = 0, noFlux = 0;
+};
+// The ATNF pulsars with a position, period and DM, in increasing right ascension.
+std::vector<stelo::PulsarRec> ReadPulsars(const BuildConfig &cfg, PulsarReport &report);
+
+// Pulsars bright enough for the default 100 m telescope and above the horizon limit from the default site.
+inline constexpr const char *kPulsarHotList[] = {
+    "B0329+54", "B0531+21", "B0809+74", "B0823+26", "B0950+08", "B1133+16", "B1237+25", "B1508+55",
+    "B1642-03", "B1919+21", "B1929+10", "B1933+16", "B1937+21", "B2016+28", "B2020+28", "B2021+51", "B2217+47"};
+// Writes "PULSARS.DAT" and "Pulsars.HTL" into the program directory and adds them to the manifest.
+int WritePulsarFiles(const BuildConfig &cfg, const std::vector<stelo::PulsarRec> &pulsars);
 
 } // namespace stelo::databuild

@@ -83,6 +83,14 @@ int main(int argc, char **argv) {
     step("Field stars modelled, zone files written");
     const int hot = WritePleiadesHotList(cfg, pleiades);
     std::printf("Pleiades.HTL: %d entries\n", hot);
+    PulsarReport pr;
+    const std::vector<stelo::PulsarRec> pulsars = ReadPulsars(cfg, pr);
+    const int hotPulsars = WritePulsarFiles(cfg, pulsars);
+    std::printf("PULSARS.DAT: %zu pulsars of %d (%d without position, period or DM); PEPOCH from POSEPOCH %d, "
+                "default epoch %d; W50 from duty cycle %d; S400 derived %d, S1400 derived %d; S600 measured %d, "
+                "interpolated %d; no flux %d\nPulsars.HTL: %d entries\n",
+                pulsars.size(), pr.read, pr.skipped, pr.epochFromPosition, pr.epochDefault, pr.widthFromDuty,
+                pr.s400Derived, pr.s1400Derived, pr.s600Measured, pr.s600Interpolated, pr.noFlux, hotPulsars);
     step("Prepared hot lists written");
 
     const SpectraReport spectra = BuildSpectra(cfg);

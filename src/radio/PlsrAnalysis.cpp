@@ -1,0 +1,114 @@
+// The pulsar data analysis without its window: view (zoom, pan), cursor readings, measurement lines and the
+// comma-separated measurements file.
+#include "radio/PlsrAnalysis.h"
+
+#include <cmath>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+
+namespace stelo {
+
+namespace {
+std::string Quoted(const std::string &s) { return "\"" + s + "\""; }
+// A reading of 0 is an empty quoted field.
+std::string Reading(double v, const std::string &text) { return v == 0 ? "\"\"" : text; }
+} // namespace
+
+double PlsrAnalysis::Interval() const {
+  return data_.Name == kNoDataName || data_.Interval <= 0 ? 0.01 : static_cast<double>(data_.Interval);
+}
+
+void PlsrAnalysis::ResetView(bool full) {
+  ZoomFactor = 1;
+  PanRate = 10;
+  StartTime = 0;
+  EndTime = kAnalysisWidth * Interval();
+  if (!full) return;
+  DisplayGain = {1, 1, 1};
+  ResetReadings();
+  data_.NewData = false;
+}
+
+void PlsrAnalysis::ResetReadings() {
+  VertTime = {};
+  HorzIntensity = {};
+  Comment = {};
+  RefTime = 0;
+  Pending = {};
+}
+
+bool PlsrAnalysis::ZoomIn() {
+  if (ZoomFactor >= 8) return false;
+  const double d = 100 * Interval() / ZoomFactor;
+  StartTime += d;
+  EndTime -= d;
+  ZoomFactor *= 2;
+  return true;
+}
+
+bool PlsrAnalysis::ZoomOut() {
+  if (ZoomFactor <= 0.125) return false;
+  const double d = 200 * Interval() / ZoomFactor;
+  StartTime -= d;
+  EndTime += d;
+  ZoomFactor /= 2;
+  return true;
+}
+
+void PlsrAnalysis::Pan(int dir) {
+  const double d = dir * PanRate * Interval();
+  StartTime += d;
+  EndTime += d;
+}
+
+void PlsrAnalysis::PlaceVertical(int c, int x) {
+  VertTime.at(c) = TimeAtPixel(x);
+  Pending[c] = true;
+}
+
+void PlsrAnalysis::PlaceHorizontal(int c, int y, int zeroY) {
+  const double gain = static_cast<double>(data_.Gain.at(c)) * 100 * DisplayGain[c];
+  HorzIntensity[c] = gain != 0 ? (zeroY - y) / gain : 0;
+  Pending[c] = true;
+}
+
+void PlsrAnalysis::PlaceReference(int x) { RefTime = TimeAtPixel(x); }
+
+std::string PlsrAnalysis::MeasurementLine(int c) const {
+  std::string s = Quoted(data_.Name) + "," + FixedText(2, data_.Freq.at(c)) + "," + FixedText(3, data_.Gain[c]) +
+                  "," + Reading(RefTime, FixedText(6, RefTime)) + "," + Reading(VertTime[c], FixedText(6, VertTime[c])) +
+                  "," + Reading(HorzIntensity[c], ExpText(5, HorzIntensity[c])) + "," + FixedText(8, data_.StartMJD) +
+                  "," + Quoted(Comment[c]) + "," + std::to_string(data_.Points.size()) + "," +
+                  FixedText(2, data_.Interval * 1000) + "," + std::to_string(data_.Aperture);
+  if (data_.Loaded) s += "," + Quoted(ExtractFileName(data_.FileName));
+  return s;
+}
+
+void PlsrAnalysis::RecordCurrent(int c, const std::string &comment) {
+  Comment.at(c) = comment.substr(0, 80);
+  MeasurementList.push_back(MeasurementLine(c));
+  Pending[c] = false;
+  MeasurementsSaved = false;
+}
+
+const char *PlsrAnalysis::ColumnTitles() {
+  return "\"Object\",\"Freq (MHz)\",\"Gain (Rel)\",\"Ref (Secs)\",\"Vert (Secs)\",\"Horz (Rel)\",\"Start (JD)\","
+         "\"Comments\",\"Data Pts\",\"Del T (msec)\",\"Aperture (M)\",\"File Name\"";
+}
+
+std::string PlsrAnalysis::MeasurementsFileText(const MeasurementHeader *h) const {
+  std::string s;
+  if (h) {
+    s += Quoted(h->dateText) + "," + Quoted(h->timeText) + "\r\n";
+    s += "\"Table Number: " + h->tableNo + "\"\r\n\r\n";
+    for (const std::string &n : h->names)
+      if (!n.empty()) s += Quoted(n) + "\r\n";
+    s += "\r\n";
+    s += std::string(ColumnTitles()) + "\r\n";
+  }
+  for (const std::string &line : MeasurementList) s += line + "\r\n";
+  return s;
+}
+
+} // namespace stelo

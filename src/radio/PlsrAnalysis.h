@@ -1,0 +1,68 @@
+// The pulsar data analysis without its window: view (zoom, pan), cursor readings, measurement lines and the
+// comma-separated measurements file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "radio/RcvrData.h"
+
+namespace stelo {
+
+inline constexpr int kAnalysisWidth = 400;
+
+// What the measurements file's header names.
+struct MeasurementHeader {
+  std::string dateText, timeText; // the computer's date and time as the user's locale writes them
+  std::string tableNo;
+  std::array<std::string, 4> names;
+};
+
+class PlsrAnalysis {
+public:
+  explicit PlsrAnalysis(RcvrDataObj &data) : data_(data) { ResetView(true); }
+
+  // View: seconds from the first point across the 400 pixels.
+  double StartTime = 0, EndTime = 4, ZoomFactor = 1;
+  int PanRate = 10;
+  std::array<double, 3> DisplayGain{1, 1, 1};
+  // Readings per channel, the reference time and the pending flags.
+  std::array<double, 3> VertTime{}, HorzIntensity{};
+  std::array<std::string, 3> Comment;
+  double RefTime = 0;
+  std::array<bool, 3> Pending{};
+  std::vector<std::string> MeasurementList;
+  bool MeasurementsSaved = true;
+
+  double Interval() const;
+  // Zoom factor 1, pan rate 10, the first 400 points; a full reset also resets gains, cursors and readings
+  // and takes the new-data flag.
+  void ResetView(bool full);
+  // The cursor readings, comments and pending flags back to none.
+  void ResetReadings();
+  bool ZoomIn();  // false at 8
+  bool ZoomOut(); // false at 1/8
+  void Pan(int dir); // dir -1 left (earlier), +1 right
+  double TimeAtPixel(int x) const { return StartTime + x * Interval() / ZoomFactor; }
+
+  // Left button in mode "V": the vertical cursor of channel c at pixel x.
+  void PlaceVertical(int c, int x);
+  // Left button in mode "H": intensity = (zero line - y) / (channel gain x 100 x display gain).
+  void PlaceHorizontal(int c, int y, int zeroY);
+  // Right button: the reference cursor on all charts.
+  void PlaceReference(int x);
+
+  // The measurement line of channel c's current readings.
+  std::string MeasurementLine(int c) const;
+  // "Record Current Measurements" for channel c with its comment.
+  void RecordCurrent(int c, const std::string &comment);
+  // The file's text: the header block (for a new file) and every measurement line, CR LF ended.
+  std::string MeasurementsFileText(const MeasurementHeader *header) const;
+  static const char *ColumnTitles();
+
+private:
+  RcvrDataObj &data_;
+};
+
+} // namespace stelo

@@ -1,0 +1,226 @@
+// The pulsar analysis window ("Analyze Pulsar Data"): three stacked charts of the recorded or loaded data with
+// zoom, pan, cursors and the measurement list.
+#include "radio/PlsrAnalysisWindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cctype>
+#include <cmath>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+
+namespace {
+QString S(const std::string &s) { return QString::fromStdString(s); }
+} // namespace
+
+TPlsrChart::TPlsrChart(PlsrAnalysis &model, RcvrDataObj &data, int channel, QWidget *parent)
+    : QWidget(parent), model_(model), data_(data), c_(channel) {
+  setFixedSize(kAnalysisWidth + 1, TPlsrAnalysisForm1::kChartHeight);
+}
+
+void TPlsrChart::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  const int zero = ZeroY();
+  p.setPen(Qt::darkGreen);
+  p.drawLine(0, zero, kAnalysisWidth, zero);
+  p.setPen(Qt::green);
+  const bool present = c_ <= data_.SlaveCount && data_.HasPoints();
+  p.drawText(4, 12, present ? QString("%1 MHz").arg(static_cast<double>(data_.Freq[c_]), 0, 'f', 2) : "No Data");
+  if (!present) return;
+  const double gain = static_cast<double>(data_.Gain[c_]) * model_.DisplayGain[c_];
+  const double interval = model_.Interval();
+  const long first = std::lround(model_.StartTime / interval);
+  auto value = [&](long i) { return i >= 0 && i < static_cast<long>(data_.Points.size()) ? data_.Points[i][c_] : 0.0; };
+  auto y = [&](double v) { return std::max(0, zero - static_cast<int>(std::nearbyint(v * gain))); };
+  if (model_.ZoomFactor >= 1) {
+    const int step = static_cast<int>(model_.ZoomFactor);
+    for (long k = 0; k * step < kAnalysisWidth; ++k)
+      p.drawLine(static_cast<int>(k * step), y(value(first + k)), static_cast<int>((k + 1) * step),
+                 y(value(first + k + 1)));
+  } else {
+    const int n = static_cast<int>(std::nearbyint(1 / model_.ZoomFactor));
+    int prev = zero;
+    for (int x = 0; x < kAnalysisWidth; ++x) {
+      double sum = 0;
+      for (int j = 0; j < n; ++j) sum += value(first + static_cast<long>(x) * n + j);
+      const int yy = y(sum / n);
+      p.drawLine(x - 1, prev, x, yy);
+      prev = yy;
+    }
+  }
+  if (vx_ >= 0) {
+    p.setPen(Qt::yellow);
+    p.drawLine(vx_, 0, vx_, height());
+  }
+  // The reference cursor is shared by the three charts.
+  if (model_.RefTime != 0 || rx_ >= 0) {
+    const int rx = static_cast<int>(std::lround((model_.RefTime - model_.StartTime) * model_.ZoomFactor / interval));
+    p.setPen(Qt::cyan);
+    if (rx >= 0 && rx <= kAnalysisWidth) p.drawLine(rx, 0, rx, height());
+  }
+}
+
+void TPlsrChart::mousePressEvent(QMouseEvent *event) {
+  const int x = std::clamp(static_cast<int>(event->position().x()), 0, kAnalysisWidth);
+  if (event->button() == Qt::LeftButton) {
+    vx_ = x;
+    model_.PlaceVertical(c_, x);
+  } else if (event->button() == Qt::RightButton) {
+    rx_ = x;
+    model_.PlaceReference(x);
+  }
+  if (OnCursor) OnCursor();
+}
+
+TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, std::string dataDir, QWidget *parent)
+    : QMainWindow(parent), data_(data), prompter_(prompter), model_(data), dir_(std::move(dataDir)) {
+  setWindowTitle("Analyze Pulsar Data");
+  QMenu *results = menuBar()->addMenu("&Results");
+  recordAct_ = results->addAction("Record Current &Measurements...", this, [this] { RecordCurrentMeasurements(); });
+  saveMeasAct_ = results->addAction("&Save Recorded Measurements...", this, [this] { SaveMeasurements(); });
+  auto *central = new QWidget(this);
+  auto *v = new QVBoxLayout(central);
+  for (int c = 0; c < 3; ++c) {
+    auto *row = new QHBoxLayout;
+    charts_[c] = new TPlsrChart(model_, data_, c, central);
+    charts_[c]->OnCursor = [this] { SyncFromModel(); };
+    cursorLabel_[c] = new QLabel(central);
+    cursorLabel_[c]->setMinimumWidth(160);
+    row->addWidget(charts_[c]);
+    row->addWidget(cursorLabel_[c]);
+    v->addLayout(row);
+  }
+  auto *controls = new QHBoxLayout;
+  refLabel_ = new QLabel(central);
+  zoomLabel_ = new QLabel(central);
+  auto add = [&](const QString &t, std::function<bool()> f) {
+    auto *b = new QPushButton(t, central);
+    connect(b, &QPushButton::clicked, this, [this, f] {
+      if (!f()) QApplication::beep();
+      SyncFromModel();
+    });
+    controls->addWidget(b);
+  };
+  add("Zoom In", [this] { return model_.ZoomIn(); });
+  add("Zoom Out", [this] { return model_.ZoomOut(); });
+  add("Reset", [this] {
+    model_.ResetView(false);
+    return true;
+  });
+  add("<", [this] {
+    model_.Pan(-1);
+    return true;
+  });
+  add(">", [this] {
+    model_.Pan(+1);
+    return true;
+  });
+  controls->addWidget(zoomLabel_);
+  controls->addWidget(refLabel_);
+  v->addLayout(controls);
+  setCentralWidget(central);
+}
+
+void TPlsrAnalysisForm1::Activate() {
+  if (data_.NewData) model_.ResetView(true);
+  setWindowTitle(data_.Loaded ? S("Analyze " + ExtractFileName(data_.FileName)) : "Analyze Pulsar Data");
+  SyncFromModel();
+  show();
+  raise();
+  if (!data_.HasPoints())
+    prompter_.tell("No Current Data to Analyze", "Select \"File\"->\"Load\" from Menu to begin.", Icon::Information);
+}
+
+void TPlsrAnalysisForm1::SyncFromModel() {
+  for (int c = 0; c < 3; ++c) {
+    cursorLabel_[c]->setText(S("Cursor " + std::to_string(c + 1) + ": " + FixedText(6, model_.VertTime[c]) + " Sec"));
+    charts_[c]->update();
+  }
+  refLabel_->setText(S("Reference: " + FixedText(6, model_.RefTime)));
+  zoomLabel_->setText(S("Zm Factor " + TrimmedFixedText(3, model_.ZoomFactor)));
+  bool pending = false;
+  for (bool p : model_.Pending) pending |= p;
+  recordAct_->setEnabled(pending && data_.HasPoints());
+  saveMeasAct_->setEnabled(!model_.MeasurementList.empty());
+}
+
+void TPlsrAnalysisForm1::RecordCurrentMeasurements() {
+  for (int c = 0; c < 3; ++c) {
+    if (!model_.Pending[c]) continue;
+    const std::string prompt = data_.Name + " (Receiver " + std::to_string(c + 1) + ")\r\nFrequency (MHz): " +
+                               FixedText(2, data_.Freq[c]) + "\r\nVertical (Sec): " + FixedText(6, model_.VertTime[c]) +
+                               "\r\nReference (Sec): " + FixedText(6, model_.RefTime) + "\r\nComment: ";
+    auto comment = prompter_.askText("Record Current Measurements - Cursor " + std::to_string(c + 1), prompt,
+                                     model_.Comment[c]);
+    if (comment) model_.RecordCurrent(c, *comment);
+  }
+  SyncFromModel();
+}
+
+bool TPlsrAnalysisForm1::SaveMeasurements() {
+  if (model_.MeasurementList.empty()) {
+    prompter_.tell("No Measurements Recorded!", "Nothing To Save!", Icon::Information);
+    return false;
+  }
+  std::string start = dir_ + "Pulsars.CSV";
+  for (;;) {
+    auto path = prompter_.chooseSaveFile("Select File Name for Data Save", start, "Comma Delimited Text |*.CSV");
+    if (!path) return false;
+    std::string ext = ExtractFileExt(*path);
+    for (char &ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (ext != ".CSV" &&
+        prompter_.ask("Extension Not .CSV!",
+                      "The file extension you specified is not \".CSV\".  This may lead to confusion and errors when "
+                      "identfying and loading the file into the Spreadsheet Program.\r\n\r\nDo you want to change "
+                      "your specification?",
+                      Icon::Warning, Buttons::YesNoCancel) != Answer::No) {
+      start = *path;
+      continue;
+    }
+    bool append = false;
+    if (FileExists(*path)) {
+      const Answer a = prompter_.ask("Overwrite Existing File?",
+                                     "The File " + *path + " Already Exists.\r\n\r\nOverwrite Existing Data With New "
+                                     "Measurements?\r\n\r\n\"No\" => Append To Existing Data\r\n\"Cancel\" => Select "
+                                     "New File Name",
+                                     Icon::Question, Buttons::YesNoCancel);
+      if (a == Answer::Cancel) {
+        start = *path;
+        continue;
+      }
+      append = a == Answer::No;
+    }
+    if (prompter_.ask("Verify Data Save", (append ? "Appending Data to " : "Writing Data to ") + *path,
+                      Icon::Information, Buttons::OkCancel) != Answer::Ok)
+      return false;
+    std::string old;
+    if (append && ReadFileBytes(*path, old) != 0) append = false;
+    MeasurementHeader h = Header ? Header() : MeasurementHeader{};
+    const std::string text = append ? old + model_.MeasurementsFileText(nullptr) : model_.MeasurementsFileText(&h);
+    const int rc = WriteFileAtomically(*path, text);
+    if (rc != 0) {
+      prompter_.tell("Data Not Saved!", "Cannot Save Recorded Data to " + *path + "\r\n\r\nIOResult = " +
+                                            std::to_string(rc),
+                     Icon::Stop);
+      return false;
+    }
+    model_.MeasurementsSaved = true;
+    model_.ResetReadings();
+    dir_ = ExtractFileDir(*path);
+    SyncFromModel();
+    return true;
+  }
+}
+
+} // namespace stelo

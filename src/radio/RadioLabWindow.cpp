@@ -1,0 +1,239 @@
+// The radio telescope control panel window: read-outs, slew buttons, drive, rate and the receiver.
+#include "radio/RadioLabWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTimer>
+
+#include "foundations/DateTime.h"
+#include "foundations/SkyCoordsDlg.h"
+#include "radio/PlsrAnalysisWindow.h"
+#include "radio/PlsrDataWindow.h"
+#include "radio/PlsrSave.h"
+#include "radio/RcvrWindow.h"
+#include "telescope/HotList.h"
+#include "telescope/HotListWindow.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+
+namespace {
+QString S(const std::string &s) { return QString::fromStdString(s); }
+} // namespace
+
+TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), model_(opts, obsClock, prompter), clock_(obsClock), prompter_(prompter),
+      saveDir_(opts.UserDir.empty() ? opts.DataDir : opts.UserDir) {
+  setWindowTitle("STELO Radio Telescope Control Panel");
+  accessPlsr_ = opts.AccessPlsr;
+  idMode_ = opts.IDMode;
+  QMenu *file = menuBar()->addMenu("&File");
+  // Enabled by the receiver once a recording is waiting to be saved.
+  saveRecordedAct_ = file->addAction("&Save Recorded Data...", this, [this] {
+    SavePulsarData(model_.Data(), prompter_, saveDir_);
+  });
+  saveRecordedAct_->setEnabled(false);
+  // "Pulsar &List..." is there only when the options give access to the catalogue.
+  pulsarListAction_ = file->addAction("Pulsar &List...", this, [this] {
+    if (!plsrData_) plsrData_ = new TPlsrDataForm1(model_.Catalogue(), prompter_, this);
+    clock_.SetNow();
+    plsrData_->Activate(model_.HasPulsar ? model_.CurrentPulsar.JName : "",
+                        model_.HasPulsar ? model_.CurrentPulsar.BName : "", idMode_, clock_.JulianDate());
+    plsrData_->show();
+    plsrData_->raise();
+  });
+  pulsarListAction_->setVisible(accessPlsr_);
+  file->addSeparator()->setVisible(accessPlsr_ || opts.TestMode);
+  file->addAction("E&xit", this, [this] { close(); });
+  QMenu *slew = menuBar()->addMenu("&Slew");
+  slewMenu_ = slew;
+  slew->addAction("Set Coordinates...", this, [this] { SetCoordinates(); });
+  slewMenuAction_ = slew->menuAction();
+  QMenu *window = menuBar()->addMenu("&Window");
+  window->addAction("&Observatory (Main) Control Panel", this, [this] {
+    if (ShowMainWindow) ShowMainWindow();
+  });
+
+  auto *central = new QWidget(this);
+  auto *grid = new QGridLayout(central);
+  readout_ = new QLabel(central);
+  readout_->setFont(QFont("Monospace"));
+  grid->addWidget(readout_, 0, 0, 1, 4);
+  pulsarLabel_ = new QLabel(central);
+  grid->addWidget(pulsarLabel_, 1, 0, 1, 4);
+  static const char *caps[] = {"N", "S", "E", "W"};
+  static const int pos[4][2] = {{2, 1}, {4, 1}, {3, 0}, {3, 2}};
+  for (int d = 0; d < 4; ++d) {
+    auto *b = new QPushButton(caps[d], central);
+    b->setAutoRepeat(false);
+    connect(b, &QPushButton::pressed, this, [this, d] {
+      if (model_.PressSlew(d)) slewTimer_->start();
+      SyncFromModel();
+    });
+    connect(b, &QPushButton::released, this, [this] {
+      slewTimer_->stop();
+      model_.ReleaseSlew();
+      SyncFromModel();
+    });
+    grid->addWidget(b, pos[d][0], pos[d][1]);
+    slewBtn_[d] = b;
+  }
+  trackBtn_ = new QPushButton("Tracking: Off", central);
+  connect(trackBtn_, &QPushButton::clicked, this, [this] {
+    model_.ToggleTracking();
+    SyncFromModel();
+  });
+  grid->addWidget(trackBtn_, 5, 0, 1, 2);
+  rcvrBtn_ = new QPushButton("Receiver", central);
+  connect(rcvrBtn_, &QPushButton::clicked, this, [this] { OpenReceiver(); });
+  grid->addWidget(rcvrBtn_, 5, 2, 1, 2);
+  rateDown_ = new QPushButton("Rate -", central);
+  rateUp_ = new QPushButton("Rate +", central);
+  rateLabel_ = new QLabel(central);
+  connect(rateDown_, &QPushButton::clicked, this, [this] {
+    if (!model_.RateDown()) QApplication::beep();
+    SyncFromModel();
+  });
+  connect(rateUp_, &QPushButton::clicked, this, [this] {
+    if (!model_.RateUp()) QApplication::beep();
+    SyncFromModel();
+  });
+  grid->addWidget(rateDown_, 6, 0);
+  grid->addWidget(rateLabel_, 6, 1);
+  grid->addWidget(rateUp_, 6, 2);
+  setCentralWidget(central);
+
+  clockTimer_ = new QTimer(this);
+  clockTimer_->setInterval(1000);
+  connect(clockTimer_, &QTimer::timeout, this, &TRadioLab::ClockTick);
+  slewTimer_ = new QTimer(this);
+  slewTimer_->setInterval(100);
+  connect(slewTimer_, &QTimer::timeout, this, [this] {
+    if (model_.ManualSlew) model_.SlewStep();
+    else if (model_.ProgSlew) model_.ProgSlewStep();
+    if (!model_.ManualSlew && !model_.ProgSlew) slewTimer_->stop();
+    SyncFromModel();
+  });
+}
+
+TRadioLab::~TRadioLab() {
+  delete rcvrWindow_;
+  delete analysis_;
+}
+
+bool TRadioLab::Open() {
+  if (!model_.Activate()) return false;
+  clockTimer_->start();
+  SyncFromModel();
+  return true;
+}
+
+void TRadioLab::ClockTick() {
+  model_.tick();
+  if (rcvrWindow_) rcvrWindow_->SyncFromModel();
+  SyncFromModel();
+}
+
+void TRadioLab::SyncFromModel() {
+  const RadioControls &c = model_.Controls;
+  for (int d = 0; d < 4; ++d) {
+    slewBtn_[d]->setText(S(model_.ButtonCaption(d)));
+    slewBtn_[d]->setEnabled(c.slewButtons || (model_.ManualSlew && model_.SlewDir == d));
+  }
+  rateUp_->setEnabled(c.rateSpinner);
+  rateDown_->setEnabled(c.rateSpinner);
+  rateLabel_->setText(S("Slew Rate " + RadioLab::RateText(model_.SlewRateIndex)));
+  trackBtn_->setText(model_.Drive ? "Tracking: On" : "Tracking: Off");
+  rcvrBtn_->setEnabled(c.receiver);
+  slewMenuAction_->setEnabled(c.slewMenu);
+  pulsarListAction_->setEnabled(c.pulsarList);
+  readout_->setText(S("Date " + model_.DateText + "   Local " + model_.LocalTimeText + "   UT " + model_.UTText +
+                      "\nJD " + model_.JDText + "   LST " + model_.LSTText + "\nRA " +
+                      SexagesimalText(1, ":", ":", "", model_.ScopeRA) + "   Dec " +
+                      SexagesimalText(0, ":", ":", "", model_.ScopeDec) + "   HA " +
+                      SexagesimalText(0, ":", ":", "", model_.ScopeHA)));
+  pulsarLabel_->setText(model_.HasPulsar && model_.receivers()
+                            ? S("Nearest pulsar " + model_.CurrentPulsar.JName + "  offset " +
+                                FixedText(2, model_.BeamOffset) + " Deg")
+                            : QString());
+}
+
+TPlsrAnalysisForm1 &TRadioLab::Analysis() {
+  if (!analysis_) analysis_ = new TPlsrAnalysisForm1(model_.Data(), prompter_, saveDir_, nullptr);
+  return *analysis_;
+}
+
+void TRadioLab::SetHotList(HotListObj &list) {
+  model_.HotList = &list;
+  if (viewHotListAct_) return;
+  QMenu *hot = new QMenu("\"&Hot List\"", slewMenu_);
+  slewMenu_->insertMenu(slewMenu_->actions().value(0), hot);
+  viewHotListAct_ = hot->addAction("&View/Select from List...", this, [this] {
+    model_.ViewSelectFromList();
+    if (model_.ProgSlew) slewTimer_->start();
+    SyncFromModel();
+  });
+  hotListForm_ = new THotListForm1(list, prompter_, this);
+  if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
+  model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
+  model_.ConfirmHotListSlew = [this] {
+    coordsDlg_->SetB1950Input(false);
+    coordsDlg_->j2000Button()->setEnabled(false);
+    coordsDlg_->b1950Button()->setEnabled(false);
+    const bool ok = coordsDlg_->exec() == QDialog::Accepted;
+    coordsDlg_->j2000Button()->setEnabled(true);
+    coordsDlg_->b1950Button()->setEnabled(true);
+    return ok;
+  };
+}
+
+void TRadioLab::OpenReceiver() {
+  Receivers &r = model_.OpenReceiver();
+  if (!rcvrWindow_) {
+    rcvrWindow_ = new TRcvr_Form1(r, clock_, nullptr);
+    r.OnSaveRecorded = [this] { SavePulsarData(model_.Data(), prompter_, saveDir_); };
+    r.OnEnableSaveMenu = [this] { saveRecordedAct_->setEnabled(true); };
+    r.OnShowAnalysis = [this] { Analysis().Activate(); };
+    // The receivers go once their window is gone, outside the window's own close handling.
+    rcvrWindow_->OnClosed = [this] {
+      QTimer::singleShot(0, this, [this] {
+        delete rcvrWindow_;
+        rcvrWindow_ = nullptr;
+        model_.CloseReceiver();
+        SyncFromModel();
+      });
+    };
+  }
+  rcvrWindow_->SyncFromModel();
+  rcvrWindow_->show();
+  rcvrWindow_->raise();
+  SyncFromModel();
+}
+
+void TRadioLab::SetCoordinates() {
+  if (!model_.BeginSetCoordinates()) {
+    SyncFromModel();
+    return;
+  }
+  if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
+  if (coordsDlg_->exec() != QDialog::Accepted) return;
+  model_.SlewToTarget(coordsDlg_->B1950Input());
+  if (model_.ProgSlew) slewTimer_->start();
+  SyncFromModel();
+}
+
+void TRadioLab::closeEvent(QCloseEvent *event) {
+  clockTimer_->stop();
+  slewTimer_->stop();
+  if (rcvrWindow_) rcvrWindow_->close();
+  event->accept();
+  if (OnClosed) OnClosed();
+}
+
+} // namespace stelo

@@ -1,0 +1,81 @@
+// The radio telescope control panel window: read-outs, slew buttons, drive, rate and the receiver.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "radio/RadioLab.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace stelo {
+
+class TRcvr_Form1;
+class TPlsrDataForm1;
+class THotListForm1;
+class TPlsrAnalysisForm1;
+class TSkyCoordsDlg;
+
+class TRadioLab : public QMainWindow {
+  Q_OBJECT
+public:
+  TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &prompter, QWidget *parent = nullptr);
+  ~TRadioLab() override;
+
+  RadioLab &model() { return model_; }
+  // Loads the catalogue on the first call; false (after the message) when the panel cannot be used.
+  bool Open();
+  void SyncFromModel();
+  void ClockTick();
+  // Offers "&Hot List" -> "&View/Select from List..." on the given list (the run's shared hot list).
+  void SetHotList(HotListObj &list);
+  QAction *viewHotListAction() const { return viewHotListAct_; }
+
+  QPushButton *slewButton(int dir) const { return slewBtn_[dir]; }
+  QPushButton *trackingButton() const { return trackBtn_; }
+  QPushButton *receiverButton() const { return rcvrBtn_; }
+  TRcvr_Form1 *receiverWindow() const { return rcvrWindow_; }
+  TPlsrDataForm1 *pulsarList() const { return plsrData_; }
+  QAction *pulsarListAction() const { return pulsarListAction_; }
+  QAction *saveRecordedAction() const { return saveRecordedAct_; }
+  TPlsrAnalysisForm1 *analysisWindow() const { return analysis_; }
+  // The analysis window of the recorded data, made at its first use.
+  TPlsrAnalysisForm1 &Analysis();
+  QTimer *slewTimer() const { return slewTimer_; }
+
+  std::function<void()> OnClosed;     // the panel was closed by the student
+  std::function<void()> ShowMainWindow;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void OpenReceiver();
+  void SetCoordinates();
+  RadioLab model_;
+  DateTimeObj &clock_;
+  Prompter &prompter_;
+  QTimer *clockTimer_, *slewTimer_;
+  std::array<QPushButton *, 4> slewBtn_{};
+  QPushButton *trackBtn_, *rcvrBtn_, *rateUp_, *rateDown_;
+  QLabel *rateLabel_, *readout_, *pulsarLabel_;
+  QAction *slewMenuAction_ = nullptr;
+  QAction *pulsarListAction_ = nullptr;
+  QAction *viewHotListAct_ = nullptr;
+  QAction *saveRecordedAct_ = nullptr;
+  TPlsrAnalysisForm1 *analysis_ = nullptr;
+  QMenu *slewMenu_ = nullptr;
+  THotListForm1 *hotListForm_ = nullptr;
+  TPlsrDataForm1 *plsrData_ = nullptr;
+  bool accessPlsr_ = false;
+  int idMode_ = 1;
+  TSkyCoordsDlg *coordsDlg_ = nullptr;
+  TRcvr_Form1 *rcvrWindow_ = nullptr;
+  std::string saveDir_;
+};
+
+} // namespace stelo

@@ -1,0 +1,53 @@
+// The receiver window: strip charts of the master and slave receivers with their controls.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "radio/Rcvr.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace stelo {
+
+class DateTimeObj;
+class PulsarAudioOut;
+
+class TRcvr_Form1 : public QWidget {
+  Q_OBJECT
+public:
+  TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent = nullptr);
+
+  Receivers &model() { return model_; }
+  QPushButton *modeButton() const { return modeBtn_; }
+  QPushButton *recordButton() const { return recordBtn_; }
+  QPushButton *addChannelButton() const { return addBtn_; }
+  QTimer *timer() const { return timer_; }
+  QSlider *volumeSlider() const { return volume_; }
+  // One timer tick (also called by tests): the model's points, then the questions of a finished recording.
+  void TimerTick();
+  void SyncFromModel();
+
+  std::function<void()> OnClosed;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  QPushButton *button(const QString &text, int x, int y, int w, std::function<void()> click);
+  Receivers &model_;
+  DateTimeObj &clock_;
+  QTimer *timer_;
+  QPushButton *modeBtn_, *recordBtn_, *addBtn_;
+  QLabel *sweepLabel_;
+  QSlider *volume_;
+  PulsarAudioOut *audio_ = nullptr; // only with the Sound option and a sound device
+  std::array<QLabel *, kMaxChannels> freqLabel_{}, gainLabel_{}, incrLabel_{}, captionLabel_{};
+  std::array<QWidget *, kMaxChannels> channelBox_{};
+};
+
+} // namespace stelo

@@ -1,0 +1,106 @@
+// Tests of the pulsar analysis core: zoom keeps the centre, cursor times, measurement lines and the CSV file as a
+// spreadsheet reads it.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "radio/PlsrAnalysis.h"
+
+namespace stelo {
+namespace {
+
+// Splits one CSV line as a spreadsheet does: commas outside double quotes, "" inside quotes for a quote.
+QStringList SpreadsheetFields(const QString &line) {
+  QStringList out;
+  QString cur;
+  bool quoted = false;
+  for (int i = 0; i < line.size(); ++i) {
+    const QChar ch = line[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') cur += '"', ++i;
+      else if (ch == '"') quoted = false;
+      else cur += ch;
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == ',') {
+      out << cur;
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  out << cur;
+  return out;
+}
+
+struct AnalysisFixture : ::testing::Test {
+  RcvrDataObj data;
+  void SetUp() override {
+    data.Name = "B0329+54";
+    data.Aperture = 100;
+    data.SlaveCount = 2;
+    data.Freq = {400, 600, 1400};
+    data.Gain = {1, 0.5, 2};
+    data.StartMJD = 55166.83337412L;
+    data.Interval = 0.04L;
+    for (int i = 0; i < 1600; ++i) data.Append(i, i, i);
+  }
+};
+
+TEST_F(AnalysisFixture, ZoomKeepsTheCentreAndCursorsReadTimes) {
+  PlsrAnalysis a(data);
+  EXPECT_DOUBLE_EQ(a.EndTime, 16.0);
+  const double centre = (a.StartTime + a.EndTime) / 2;
+  int ins = 0;
+  while (a.ZoomIn()) ++ins;
+  EXPECT_EQ(ins, 3);
+  EXPECT_EQ(a.ZoomFactor, 8);
+  EXPECT_NEAR((a.StartTime + a.EndTime) / 2, centre, 1e-9);
+  EXPECT_NEAR(a.EndTime - a.StartTime, 2.0, 1e-9) << "400 pixels at 8 per point";
+  a.PlaceVertical(0, 200);
+  EXPECT_NEAR(a.VertTime[0], a.StartTime + 200 * 0.04 / 8, 1e-12);
+  while (a.ZoomOut()) {}
+  EXPECT_EQ(a.ZoomFactor, 0.125);
+  EXPECT_NEAR(a.EndTime - a.StartTime, 128.0, 1e-9) << "400 pixels of 8 points each";
+  const double start = a.StartTime;
+  a.Pan(+1);
+  EXPECT_NEAR(a.StartTime - start, 10 * 0.04, 1e-12) << "one pan step is PanRate points";
+  a.PlaceHorizontal(2, 40, 140);
+  EXPECT_NEAR(a.HorzIntensity[2], 100.0 / (2 * 100), 1e-12);
+}
+
+TEST_F(AnalysisFixture, MeasurementLinesAndTheFileReadBackInASpreadsheet) {
+  PlsrAnalysis a(data);
+  a.PlaceReference(0); // a reading of exactly 0 s
+  a.PlaceVertical(2, 16);
+  a.RecordCurrent(2, "first pulse, 1400 MHz");
+  EXPECT_FALSE(a.Pending[2]);
+  EXPECT_FALSE(a.MeasurementsSaved);
+  ASSERT_EQ(a.MeasurementList.size(), 1u);
+  EXPECT_EQ(a.MeasurementList[0], "\"B0329+54\",1400.00,2.000,\"\",0.640000,\"\",55166.83337412,"
+                                  "\"first pulse, 1400 MHz\",1600,40.00,100");
+  MeasurementHeader h{"12/13/2026", "4:10:00 AM", "7", {"Ada", "", "Ben", ""}};
+  const QString text = QString::fromStdString(a.MeasurementsFileText(&h));
+  const QStringList lines = text.split("\r\n");
+  ASSERT_GE(lines.size(), 8);
+  EXPECT_EQ(SpreadsheetFields(lines[0]), (QStringList{"12/13/2026", "4:10:00 AM"}));
+  EXPECT_EQ(SpreadsheetFields(lines[1]), (QStringList{"Table Number: 7"}));
+  EXPECT_EQ(lines[3], "\"Ada\"");
+  EXPECT_EQ(lines[4], "\"Ben\"");
+  EXPECT_EQ(SpreadsheetFields(lines[6]).size(), 12);
+  const QStringList f = SpreadsheetFields(lines[7]);
+  ASSERT_EQ(f.size(), 11);
+  EXPECT_EQ(f[0], "B0329+54");
+  EXPECT_EQ(f[3], "");
+  EXPECT_EQ(f[4], "0.640000");
+  EXPECT_EQ(f[7], "first pulse, 1400 MHz");
+  // Appending adds the lines only; loaded data add the file name.
+  EXPECT_EQ(a.MeasurementsFileText(nullptr), a.MeasurementList[0] + "\r\n");
+  data.Loaded = true;
+  data.FileName = "C:\\DATA\\B0329_001.PLR";
+  EXPECT_EQ(SpreadsheetFields(QString::fromStdString(a.MeasurementLine(2))).back(), "B0329_001.PLR");
+}
+
+} // namespace
+} // namespace stelo

@@ -1,0 +1,247 @@
+// Window tests of the radio telescope panel and the receiver window (offscreen).
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "foundations/DateTime.h"
+#include "foundations/PathUt.h"
+#include "radio/PlsrAnalysisWindow.h"
+#include "radio/RadioLabWindow.h"
+#include "radio/RcvrWindow.h"
+#include "session/RadiOpts.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+namespace {
+
+class RadioWindowFixture : public ::testing::Test {
+protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "stelo_radiowindow_test";
+  std::function<double()> oldClock;
+  double now = EncodeDateSerial(2009, 12, 1) + 3.0 / 24;
+  ScriptedPrompter prompter;
+  DateTimeObj clock;
+  RadiOptsRec opts;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir);
+    oldClock = ClockSource;
+    ClockSource = [this] { return now; };
+    clock.SetZone(5);
+    ScriptedPrompter quiet;
+    RadiOptsObj store(quiet);
+    store.SetDefaults();
+    opts = store.Opts();
+    opts.DataDir = ProgramPath(dir.string());
+    opts.PgmDir = opts.DataDir;
+  }
+  void TearDown() override {
+    ClockSource = oldClock;
+    std::filesystem::remove_all(dir);
+  }
+  void WriteCatalogue() {
+    PulsarRec r;
+    r.JName = "J0332+5434";
+    r.BName = "B0329+54";
+    r.P0 = 0.7145L;
+    r.PEpoch = 2446473.0L;
+    r.DM = 26.76f;
+    r.W50 = 6.6f;
+    r.S400 = 1500;
+    r.S600 = 1300;
+    r.S1400 = 203;
+    // Right at the zenith of the panel's first pointing (RA = LST at the fixture's clock).
+    DateTimeObj c;
+    c.SetZone(5);
+    c.SetNow();
+    r.RAHrs = c.LocalSiderealHours(opts.SiteLong);
+    r.DecDeg = 38.43;
+    std::ofstream(dir / "PULSARS.DAT", std::ios::binary) << FormatPulsarLine(r) << "\r\n";
+  }
+};
+
+TEST_F(RadioWindowFixture, WithoutACatalogueThePanelSaysSoAndDoesNotOpen) {
+  TRadioLab panel(opts, clock, prompter);
+  EXPECT_FALSE(panel.Open());
+  EXPECT_EQ(prompter.last().caption, kPulsarFileErrorTitle);
+  EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(RadioWindowFixture, DriveSlewButtonsAndReceiverFollowTheModel) {
+  WriteCatalogue();
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.show();
+  EXPECT_EQ(panel.windowTitle(), "STELO Radio Telescope Control Panel");
+  EXPECT_FALSE(panel.slewButton(RadioNorth)->isEnabled());
+  EXPECT_FALSE(panel.receiverButton()->isEnabled());
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  EXPECT_TRUE(panel.model().Drive);
+  EXPECT_EQ(panel.trackingButton()->text(), "Tracking: On");
+  ASSERT_TRUE(panel.slewButton(RadioNorth)->isEnabled());
+
+  const Extended dec0 = panel.model().ScopeDec;
+  QTest::mousePress(panel.slewButton(RadioNorth), Qt::LeftButton);
+  EXPECT_TRUE(panel.slewTimer()->isActive());
+  EXPECT_FALSE(panel.slewButton(RadioEast)->isEnabled()) << "the other buttons wait while one is held";
+  QMetaObject::invokeMethod(panel.slewTimer(), "timeout", Qt::DirectConnection);
+  QMetaObject::invokeMethod(panel.slewTimer(), "timeout", Qt::DirectConnection);
+  QTest::mouseRelease(panel.slewButton(RadioNorth), Qt::LeftButton);
+  EXPECT_FALSE(panel.slewTimer()->isActive());
+  EXPECT_NEAR(static_cast<double>(panel.model().ScopeDec - dec0), 2 * 500 / 3600.0, 1e-9);
+
+  QTest::mouseClick(panel.receiverButton(), Qt::LeftButton);
+  TRcvr_Form1 *rcvr = panel.receiverWindow();
+  ASSERT_NE(rcvr, nullptr);
+  EXPECT_TRUE(rcvr->isVisible());
+  EXPECT_TRUE(rcvr->model().OnSource());
+  EXPECT_EQ(rcvr->windowTitle().left(15), "Pulsar B0329+54");
+  QTest::mouseClick(rcvr->addChannelButton(), Qt::LeftButton);
+  EXPECT_EQ(rcvr->model().ChannelCount(), 2);
+  QTest::mouseClick(rcvr->recordButton(), Qt::LeftButton);
+  EXPECT_TRUE(rcvr->model().Recording());
+  QTest::mouseClick(rcvr->modeButton(), Qt::LeftButton);
+  ASSERT_TRUE(rcvr->model().Receiving());
+  EXPECT_TRUE(rcvr->timer()->isActive());
+  EXPECT_FALSE(rcvr->recordButton()->isEnabled());
+  for (int i = 0; i < 10; ++i) {
+    now += 0.05 / 86400;
+    rcvr->TimerTick();
+  }
+  EXPECT_EQ(panel.model().Data().Points.size(), 60u);
+  // Stop: the sweep runs to its end, then the questions come after the tick.
+  QTest::mouseClick(rcvr->modeButton(), Qt::LeftButton);
+  prompter.answer(Answer::No); // do not save
+  for (int i = 0; i < 200 && rcvr->model().Receiving(); ++i) {
+    now += 0.05 / 86400;
+    rcvr->TimerTick();
+  }
+  EXPECT_FALSE(rcvr->model().Receiving());
+  EXPECT_FALSE(rcvr->timer()->isActive());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.last().caption, "Save Data Now?");
+  EXPECT_NE(prompter.last().text.find("(\"No\" -> Open Analysis Window)"), std::string::npos);
+  EXPECT_EQ(panel.model().Data().Points.size(), 400u);
+  ASSERT_NE(panel.analysisWindow(), nullptr) << "\"No\" opens the analysis window";
+  EXPECT_TRUE(panel.analysisWindow()->isVisible());
+  EXPECT_TRUE(panel.saveRecordedAction()->isEnabled());
+  EXPECT_EQ(rcvr->modeButton()->text(), "Receive");
+}
+
+} // namespace
+} // namespace stelo
+
+namespace stelo {
+namespace {
+
+// Pictures for a person to look at: STELO_SHOTS=1 writes the radio panel and three receivers on B0329+54 (DM 26.8:
+// the 1400 MHz pulses lead the 400 MHz ones by 0.64 s) to /tmp/stelo-shots/.
+TEST_F(RadioWindowFixture, ScreenshotsOfThePanelAndThreeReceivers) {
+  if (!std::getenv("STELO_SHOTS")) GTEST_SKIP() << "set STELO_SHOTS=1 to write the screenshots";
+  std::filesystem::create_directories("/tmp/stelo-shots");
+  WriteCatalogue();
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.show();
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  QTest::mouseClick(panel.receiverButton(), Qt::LeftButton);
+  TRcvr_Form1 *rcvr = panel.receiverWindow();
+  ASSERT_NE(rcvr, nullptr);
+  Receivers &r = rcvr->model();
+  r.AddChannel();
+  r.AddChannel();
+  while (r.StepFreq(0, -1)) {}
+  while (r.StepFreq(2, +1)) {}
+  for (int i = 0; i < 3; ++i)
+    while (r.StepGain(i, -1)) {}
+  while (r.StepGain(2, +1) && r.Channel(2).VertGain < 0.5) {}
+  rcvr->SyncFromModel();
+  QTest::mouseClick(rcvr->modeButton(), Qt::LeftButton);
+  for (int i = 0; i < 80; ++i) {
+    now += 0.05 / 86400;
+    rcvr->TimerTick();
+  }
+  panel.ClockTick();
+  panel.repaint();
+  rcvr->repaint();
+  ASSERT_TRUE(panel.grab().save("/tmp/stelo-shots/radio_panel.png"));
+  ASSERT_TRUE(rcvr->grab().save("/tmp/stelo-shots/radio_receivers.png"));
+  // The analysis window with a reference cursor on a 400 MHz pulse and vertical cursors on the pulses it makes.
+  TPlsrAnalysisForm1 &a = panel.Analysis();
+  RcvrDataObj &d = panel.model().Data();
+  d.SlaveCount = 2;
+  d.Freq = {400, 600, 1400};
+  d.Interval = 0.01L;
+  d.Gain = {0.125, 0.125, 0.5};
+  d.Points.clear();
+  for (int i = 0; i < 400; ++i) d.Points.push_back({0, 0, 0});
+  for (int x = 0; x < 400; ++x) {
+    r.Tick(clock.JulianDate() + x * 4.63e-7L);
+  }
+  // Three channels of one sweep from the receivers' traces.
+  for (int c = 0; c < 3; ++c)
+    for (int x = 0; x < 400; ++x) d.Points[x][c] = (110 - r.Channel(c).Trace[x]) / r.Channel(c).VertGain;
+  d.NewData = true;
+  a.Activate();
+  QTest::mouseClick(a.chart(0), Qt::RightButton, {}, QPoint(186, 20));
+  QTest::mouseClick(a.chart(1), Qt::LeftButton, {}, QPoint(147, 20));
+  QTest::mouseClick(a.chart(2), Qt::LeftButton, {}, QPoint(122, 20));
+  a.repaint();
+  ASSERT_TRUE(a.grab().save("/tmp/stelo-shots/radio_analysis.png"));
+}
+
+} // namespace
+} // namespace stelo
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QLabel>
+
+#include "radio/PlsrDataWindow.h"
+
+namespace stelo {
+namespace {
+
+TEST_F(RadioWindowFixture, PulsarListIsOfferedOnlyWithAccessAndFindsByName) {
+  WriteCatalogue();
+  {
+    TRadioLab panel(opts, clock, prompter);
+    ASSERT_TRUE(panel.Open());
+    EXPECT_FALSE(panel.pulsarListAction()->isVisible());
+  }
+  opts.AccessPlsr = true;
+  opts.IDMode = 1;
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(panel.pulsarListAction()->isVisible());
+  ASSERT_TRUE(panel.pulsarListAction()->isEnabled());
+  panel.pulsarListAction()->trigger();
+  TPlsrDataForm1 *list = panel.pulsarList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->windowTitle(), "Pulsar Parameters");
+  EXPECT_TRUE(list->valueLabel()->text().contains("B0329+54"));
+  EXPECT_FALSE(list->updateButton()->isEnabled());
+  QTest::keyClicks(list->densityEdit(), "5");
+  EXPECT_TRUE(list->updateButton()->isEnabled()) << "editing enables Update";
+  list->Exec = [](QDialog &d) {
+    auto &f = static_cast<TSearchInput1 &>(d);
+    EXPECT_TRUE(f.b1950Button()->isChecked()) << "IDMode 1 starts with the B1950 name";
+    f.nameEdit()->setText("B1919");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  for (QPushButton *b : list->findChildren<QPushButton *>())
+    if (b->text() == "Find &Pulsar...") QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(prompter.last().text, "\"B1919\" Not Found in List!");
+  // While the receiver exists the list is not offered.
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  QTest::mouseClick(panel.receiverButton(), Qt::LeftButton);
+  EXPECT_FALSE(panel.pulsarListAction()->isEnabled());
+}
+
+} // namespace
+} // namespace stelo

@@ -1,0 +1,306 @@
+// Tests of the receivers: radiometer noise and pulse amplitude statistics, the beam, the dispersion delay seen in
+// recorded data, and the recording's limits and questions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "radio/Rcvr.h"
+#include "session/RadiOpts.h"
+#include "ui/Prompter.h"
+
+namespace stelo {
+namespace {
+
+constexpr Extended kJD = 2460000.5L;
+
+RadiOptsRec Opts() {
+  RadiOptsRec o;
+  o.Aperture = 100;
+  o.GainFctr = 1.0f;
+  o.NoiseBase = 5;
+  o.BeamWidth = 0;
+  o.DetTemp = 50;
+  o.IDMode = 1;
+  o.Sound = false;
+  return o;
+}
+
+PulsarRec Pulsar(double p0 = 0.714519699726, double dm = 26.7641) {
+  PulsarRec r;
+  r.JName = "J0332+5434";
+  r.BName = "B0329+54";
+  r.P0 = p0;
+  r.PEpoch = 2446473.0L;
+  r.TSky = 20;
+  r.DM = static_cast<float>(dm);
+  r.W50 = 6.6f;
+  r.S400 = 1500;
+  r.S600 = 1300;
+  r.S1400 = 203;
+  return r;
+}
+
+// B_nu in cgs, written out for the check.
+double Planck(double nu, double t) {
+  const double h = 6.62607015e-27, c = 2.99792458e10, k = 1.380649e-16;
+  return 2 * h * nu * nu * nu / (c * c) / (std::exp(h * nu / (k * t)) - 1);
+}
+
+struct Stats {
+  double mean, var;
+};
+Stats Of(const std::vector<double> &v) {
+  const double n = static_cast<double>(v.size());
+  const double m = std::accumulate(v.begin(), v.end(), 0.0) / n;
+  double s = 0;
+  for (double x : v) s += (x - m) * (x - m);
+  return {m, s / (n - 1)};
+}
+
+class RcvrFixture : public ::testing::Test {
+protected:
+  RcvrDataObj data;
+  ScriptedPrompter prompter;
+};
+
+TEST_F(RcvrFixture, NoiseFollowsTheRadiometerEquationWithPoissonVariance) {
+  struct Case {
+    int aperture;
+    double freq, sweep, tsky;
+  } cases[] = {{100, 600, 4, 50}, {300, 1400, 16, 50}, {100, 400, 0.5, 50}};
+  for (const Case &c : cases) {
+    RadiOptsRec o = Opts();
+    o.Aperture = c.aperture;
+    Receivers r(o, data, prompter, 42);
+    while (r.SweepSecs() < c.sweep) r.StepSweep(+1);
+    while (r.SweepSecs() > c.sweep) r.StepSweep(-1);
+    while (r.Channel(0).FreqMHz < c.freq) r.StepFreq(0, +1);
+    while (r.Channel(0).FreqMHz > c.freq) r.StepFreq(0, -1);
+    r.SetPulsar(nullptr, 0);
+    r.Start(kJD);
+    const double nu = c.freq * 1e9, area = (c.aperture / 100.0) * (c.aperture / 100.0);
+    const double expected = (Planck(nu, c.tsky) + Planck(nu, 50) * area) * c.sweep * 1e10 * 5;
+    ASSERT_NEAR(r.NoiseMean(0), expected, expected * 1e-9) << c.freq;
+    std::vector<double> v;
+    for (int i = 0; i < 40000; ++i) v.push_back(r.Sample(0));
+    const Stats s = Of(v);
+    EXPECT_NEAR(s.mean, expected, 5 * std::sqrt(expected / v.size())) << c.freq;
+    EXPECT_NEAR(s.var, expected, 5 * expected * std::sqrt(2.0 / v.size()) + 0.05 * expected) << c.freq;
+  }
+}
+
+TEST_F(RcvrFixture, PulseEnergyIsTheFluxTimesTheCollectingAreaAndBeam) {
+  // Over one period the signal adds FluxAt(f) x AreaFactor x BeamFactor photons on average.
+  struct Case {
+    int aperture;
+    double freq, offsetSigmas;
+  } cases[] = {{100, 400, 0}, {100, 1000, 0}, {200, 600, 1.0}};
+  for (const Case &c : cases) {
+    RadiOptsRec o = Opts();
+    o.Aperture = c.aperture;
+    Receivers r(o, data, prompter, 7);
+    r.StepSweep(-1); // 2 s sweep: 5 ms samples
+    while (r.Channel(0).FreqMHz < c.freq) r.StepFreq(0, +1);
+    while (r.Channel(0).FreqMHz > c.freq) r.StepFreq(0, -1);
+    const PulsarRec p = Pulsar(0.5, 10);
+    const double sigmaB = r.Channel(0).SigmaB;
+    r.SetPulsar(&p, c.offsetSigmas * sigmaB);
+    ASSERT_TRUE(r.OnSource());
+    r.Start(kJD);
+    const int perPeriod = 100; // 0.5 s / 5 ms
+    const double noise = r.NoiseMean(0);
+    std::vector<double> sums;
+    for (int k = 0; k < 19 * 20; ++k) { // 19 whole periods fit the profile; repeat it 20 times
+      double s = 0;
+      for (int i = 0; i < perPeriod; ++i) s += r.Sample(0) - noise;
+      sums.push_back(s);
+    }
+    const double area = (c.aperture / 100.0) * (c.aperture / 100.0);
+    const double expected =
+        static_cast<double>(FluxAt(p, c.freq)) * area * std::exp(-0.5 * c.offsetSigmas * c.offsetSigmas);
+    const Stats s = Of(sums);
+    // The profile of 19 pulses is drawn once and repeated: its error is that of 19 pulses.
+    const double flux400 = 1500;
+    const double sd = std::sqrt(flux400 / 19.0) * expected / flux400 + std::sqrt(perPeriod * noise / sums.size());
+    EXPECT_NEAR(s.mean, expected, 5 * sd) << c.freq;
+  }
+}
+
+TEST_F(RcvrFixture, BeamWidthLimitAndCaptions) {
+  RadiOptsRec o = Opts();
+  Receivers r(o, data, prompter, 1);
+  // 1.22 lambda / D at 600 MHz for 100 m: 0.00610 rad = 0.3495 deg half width.
+  EXPECT_NEAR(r.Channel(0).Theta, 0.00610 * 180 / 3.14159265358979, 1e-4);
+  EXPECT_EQ(r.Caption(0), "No Pulsar in Beam!   Aperture: 100 Meters    Beam (HPBW): 0 Deg 41.9'");
+  const PulsarRec p = Pulsar();
+  r.SetPulsar(&p, 0.1);
+  EXPECT_TRUE(r.OnSource());
+  EXPECT_EQ(r.Caption(0).substr(0, 15), "Pulsar B0329+54");
+  EXPECT_NEAR(r.Channel(0).BeamFactor, std::exp(-0.5 * std::pow(0.1 / r.Channel(0).SigmaB, 2)), 1e-12);
+  r.SetPulsar(&p, 3 * r.Channel(0).SigmaB + 1e-6);
+  EXPECT_FALSE(r.OnSource()) << "beyond three beam sigmas";
+  o.BeamWidth = 2.0f;
+  Receivers wide(o, data, prompter, 1);
+  wide.SetPulsar(&p, 0.99);
+  EXPECT_TRUE(wide.OnSource());
+  EXPECT_EQ(wide.Channel(0).BeamFactor, 1.0);
+  EXPECT_EQ(wide.Caption(0), "Pulsar B0329+54   Aperture: 100 Meters    Effective FOV: 2.00 Deg");
+  ASSERT_TRUE(wide.AddChannel());
+  EXPECT_EQ(wide.Caption(1), "Receiver 2 (Slave)   Aperture: 100 Meters    Effective FOV: 2.00 Deg");
+}
+
+TEST_F(RcvrFixture, ControlsStopAtTheirBounds) {
+  Receivers r(Opts(), data, prompter, 1);
+  int n = 0;
+  while (r.StepFreq(0, +1)) ++n;
+  EXPECT_EQ(r.Channel(0).FreqMHz, 1400);
+  EXPECT_EQ(n, 8);
+  EXPECT_FALSE(r.StepFreqIncr(0, +1));
+  EXPECT_EQ(Receivers::FreqIncrText(1), "0.01");
+  while (r.StepGain(0, +1)) {}
+  EXPECT_EQ(r.Channel(0).VertGain, 8);
+  while (r.StepGain(0, -1)) {}
+  EXPECT_EQ(r.Channel(0).VertGain, 0.125);
+  while (r.StepSweep(+1)) {}
+  EXPECT_EQ(r.SweepSecs(), 16);
+  // At 16 s the points per tick alternate 1 and 2, starting with 1.
+  EXPECT_EQ(r.PointsPerTick(), 1);
+  EXPECT_EQ(r.PointsPerTick(), 2);
+  EXPECT_EQ(r.PointsPerTick(), 1);
+  r.StepSweep(-1);
+  EXPECT_EQ(r.PointsPerTick(), 3);
+  EXPECT_TRUE(r.AddChannel());
+  EXPECT_TRUE(r.AddChannel());
+  EXPECT_FALSE(r.AddChannel());
+  EXPECT_FALSE(r.CloseSlave(1));
+  EXPECT_EQ(prompter.last().caption, "Cannot Close Receiver!");
+  EXPECT_TRUE(r.CloseSlave(2));
+  EXPECT_TRUE(r.CloseSlave(1));
+  EXPECT_EQ(r.ChannelCount(), 1);
+}
+
+// Index (0-based) of the largest value within [from, to).
+int PeakIn(const std::vector<std::array<double, 3>> &pts, int ch, int from, int to) {
+  int best = from;
+  for (int i = from; i < to; ++i)
+    if (pts[i][ch] > pts[best][ch]) best = i;
+  return best;
+}
+
+TEST_F(RcvrFixture, RecordedChannelsShowTheDispersionDelay) {
+  Receivers r(Opts(), data, prompter, 99);
+  ASSERT_TRUE(r.AddChannel());
+  ASSERT_TRUE(r.AddChannel());
+  while (r.Channel(0).FreqMHz > 400) r.StepFreq(0, -1);
+  while (r.Channel(2).FreqMHz < 1400) r.StepFreq(2, +1);
+  const PulsarRec p = Pulsar(0.714519699726, 50);
+  r.SetPulsar(&p, 0);
+  ASSERT_TRUE(r.SetRecording(true));
+  r.Start(kJD);
+  for (int t = 0; t < 400 && data.Points.size() < 800; ++t) r.Tick(kJD + t * 4.63e-7L);
+  ASSERT_GE(data.Points.size(), 800u);
+  EXPECT_EQ(data.SlaveCount, 2);
+  EXPECT_EQ(data.Freq[2], 1400);
+  EXPECT_DOUBLE_EQ(static_cast<double>(data.Interval), 0.01);
+  // Each 400 MHz pulse is preceded by the 1400 MHz pulse 4.15 ms x 50 x (6.25 - 0.51) = 1.19 s earlier.
+  const double dt = 0.01, P = 0.714519699726;
+  const int i400 = PeakIn(data.Points, 0, 200, 272);
+  for (int ch : {1, 2}) {
+    const double delay = 4.149e-3 * 50 * (1 / 0.16 - 1e6 / std::pow(static_cast<double>(data.Freq[ch]), 2));
+    const int expectAt = static_cast<int>(std::lround(i400 - delay / dt));
+    const int found = PeakIn(data.Points, ch, expectAt - 20, expectAt + 21);
+    EXPECT_NEAR(found, expectAt, 1) << ch;
+    // Not a neighbouring pulse: the peak is a pulse at the 400 MHz pulse times minus the delay.
+    EXPECT_GT(data.Points[found][ch], 5 * r.NoiseMean(ch));
+  }
+  (void)P;
+}
+
+TEST_F(RcvrFixture, ASweepEndsBeforeStoppingAndRecordingStopsAt1600Points) {
+  Receivers r(Opts(), data, prompter, 5);
+  r.StepSweep(-1);
+  r.StepSweep(-1);
+  r.StepSweep(-1); // 0.5 s: 48 points per tick
+  const PulsarRec p = Pulsar();
+  r.SetPulsar(&p, 0);
+  ASSERT_TRUE(r.SetRecording(true));
+  r.Start(kJD);
+  Extended jd = kJD;
+  for (int t = 0; t < 50; ++t) r.Tick(jd += 4.63e-7L);
+  r.Tick(jd + 1e-7L); // too soon after the previous tick: ignored
+  EXPECT_EQ(data.Points.size(), 1600u);
+  EXPECT_TRUE(data.BufferFull);
+  r.RequestStop();
+  int ticks = 0;
+  while (r.Receiving() && ticks < 100) r.Tick(jd += 4.63e-7L), ++ticks;
+  EXPECT_FALSE(r.Receiving());
+  EXPECT_TRUE(r.StopPending());
+  EXPECT_EQ(r.X(), kTraceWidth - 1) << "the sweep ran to its end";
+  bool enabled = false, analysis = false;
+  r.OnEnableSaveMenu = [&] { enabled = true; };
+  r.OnShowAnalysis = [&] { analysis = true; };
+  prompter.answerText(std::string("B0329+54 first try"));
+  prompter.answer(Answer::Ok);
+  prompter.answer(Answer::No);
+  r.FinishStop();
+  ASSERT_EQ(prompter.shown().size(), 3u);
+  EXPECT_EQ(prompter.shown()[0].caption, "Data Buffer Filled");
+  EXPECT_EQ(prompter.shown()[0].text, "Data Recording Was Terminated at 1600 Points.");
+  EXPECT_EQ(prompter.shown()[1].caption, "Identify Recorded Object");
+  EXPECT_EQ(prompter.shown()[2].caption, "Save Data Now?");
+  EXPECT_EQ(data.Name, "B0329+54 first try");
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(analysis);
+  EXPECT_FALSE(r.Recording());
+
+  // Recording again over unsaved points asks first; Cancel keeps them.
+  prompter.clear();
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(r.SetRecording(true));
+  EXPECT_EQ(prompter.last().caption, "Recorded Data Not Saved!");
+  EXPECT_EQ(data.Points.size(), 1600u);
+  prompter.answer(Answer::No);
+  prompter.answer(Answer::Ok);
+  EXPECT_TRUE(r.SetRecording(true));
+  EXPECT_EQ(prompter.last().caption, "Erasing Data");
+  EXPECT_TRUE(data.Points.empty());
+}
+
+} // namespace
+} // namespace stelo
+
+namespace stelo {
+namespace {
+
+TEST_F(RcvrFixture, TheSoundStartsAtTheMastersPhaseAndFollowsFrequencyChanges) {
+  RadiOptsRec o = Opts();
+  o.Sound = true;
+  o.SyncFctr = 0.765f;
+  o.SampleRate = 5512;
+  Receivers r(o, data, prompter, 3);
+  ASSERT_NE(r.Sound(), nullptr);
+  const PulsarRec p = Pulsar(0.714519699726, 26.76);
+  r.SetPulsar(&p, 0);
+  r.Start(kJD);
+  PulsarSoundObj &s = *r.Sound();
+  EXPECT_TRUE(s.Running());
+  EXPECT_EQ(s.PulseLength(), static_cast<int>(std::nearbyint(0.765 * 0.714519699726 * 5512)));
+  ASSERT_TRUE(s.CanShift());
+  ASSERT_TRUE(r.StepFreq(0, +1));
+  EXPECT_EQ(s.RefillCount(), 3) << "the change went in as a phase shift";
+  EXPECT_FALSE(r.StepFreq(0, +1)) << "no second change until the refills are done";
+  EXPECT_EQ(r.Channel(0).FreqMHz, 700);
+  std::vector<uint8_t> buf(8 * s.BufferSize());
+  s.Read(buf.data(), buf.size());
+  EXPECT_TRUE(r.StepFreq(0, +1));
+  // Losing the pulsar while receiving stops the sound.
+  r.SetPulsar(nullptr, 0);
+  EXPECT_FALSE(s.Running());
+  Receivers quiet(Opts(), data, prompter, 3);
+  EXPECT_EQ(quiet.Sound(), nullptr);
+}
+
+} // namespace
+} // namespace stelo
