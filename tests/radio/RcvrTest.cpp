@@ -42,10 +42,11 @@ PulsarRec Pulsar(double p0 = 0.714519699726, double dm = 26.7641) {
   return r;
 }
 
-// B_nu in cgs, written out for the check.
+// B_nu in cgs, written out for the check with the constants the observatory uses for every black body
+// (2h/c^2, h and k of the 1986 values; the receiver and the spectra share one Planck function).
 double Planck(double nu, double t) {
-  const double h = 6.62607015e-27, c = 2.99792458e10, k = 1.380649e-16;
-  return 2 * h * nu * nu * nu / (c * c) / (std::exp(h * nu / (k * t)) - 1);
+  const double c1 = 1.474500655298101556e-47, h = 6.6260755e-27, k = 1.380658e-16;
+  return c1 * nu * nu * nu / (std::exp(h * nu / (k * t)) - 1);
 }
 
 struct Stats {
