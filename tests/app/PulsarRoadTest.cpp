@@ -3,6 +3,8 @@
 // maxima of the saved file are the published ones.
 #include <gtest/gtest.h>
 
+#include "DataRequirement.h"
+
 #include <QPushButton>
 #include <QTest>
 
@@ -68,8 +70,8 @@ double FitPeriod(const std::vector<double> &t) {
 
 TEST(PulsarRoad, B0329PlusFiftyFourGivesItsPublishedPeriodAndDispersionMeasure) {
   const std::string pgm = ProgramPath(kProgramDir);
-  if (!FileExists(pgm + "PULSARS.DAT") || !FileExists(pgm + "Pulsars.HTL"))
-    GTEST_SKIP() << "pulsar files have not been built (target stelo_data)";
+  STELO_NEEDS_DATA(FileExists(pgm + "PULSARS.DAT") && FileExists(pgm + "Pulsars.HTL"),
+                   "pulsar files have not been built (target stelo_data)");
   const auto out = std::filesystem::temp_directory_path() / "stelo_pulsar_road";
   std::filesystem::create_directories(out);
   auto oldClock = ClockSource;
@@ -223,7 +225,7 @@ double FoldedArrival(const RcvrDataObj &d, int ch, double period) {
 
 TEST(PulsarRoad, TheMillisecondPulsarJ1022PlusTenGivesItsPeriodAndDispersionMeasure) {
   const std::string pgm = ProgramPath(kProgramDir);
-  if (!FileExists(pgm + "PULSARS.DAT")) GTEST_SKIP() << "PULSARS.DAT has not been built (target stelo_data)";
+  STELO_NEEDS_DATA(FileExists(pgm + "PULSARS.DAT"), "PULSARS.DAT has not been built (target stelo_data)");
   PlsrList list;
   ASSERT_TRUE(list.Load(pgm + "PULSARS.DAT"));
   const PulsarRec *psr = nullptr;

@@ -1,6 +1,8 @@
 // Tests of the installed pulsar catalogue "PULSARS.DAT" and the hot list "Pulsars.HTL" built from the ATNF catalogue.
 #include <gtest/gtest.h>
 
+#include "DataRequirement.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ const std::string kProgramDir = STELO_PROGRAM_DIR;
 
 TEST(DataPulsars, TheCatalogueHoldsTheAtnfPulsarsWithTheirPublishedValues) {
   const std::string path = ProgramPath(kProgramDir) + kDefaultPulsarFile;
-  if (!FileExists(path)) GTEST_SKIP() << "PULSARS.DAT has not been built (target stelo_data)";
+  STELO_NEEDS_DATA(FileExists(path), "PULSARS.DAT has not been built (target stelo_data)");
   PlsrList list;
   ASSERT_TRUE(list.Load(path)) << list.BadLine();
   EXPECT_GT(list.Count(), 3000u);
@@ -55,7 +57,7 @@ TEST(DataPulsars, TheCatalogueHoldsTheAtnfPulsarsWithTheirPublishedValues) {
 TEST(DataPulsars, TheHotListPulsarsAreCataloguePulsarsThatRiseAtTheDefaultSite) {
   const std::string htl = ProgramPath(kProgramDir) + "Pulsars.HTL";
   const std::string cat = ProgramPath(kProgramDir) + kDefaultPulsarFile;
-  if (!FileExists(htl) || !FileExists(cat)) GTEST_SKIP() << "pulsar files have not been built";
+  STELO_NEEDS_DATA(FileExists(htl) && FileExists(cat), "pulsar files have not been built");
   std::string bytes;
   ASSERT_EQ(ReadFileBytes(htl, bytes), 0);
   std::vector<HotListRec> recs;
@@ -70,6 +72,8 @@ TEST(DataPulsars, TheHotListPulsarsAreCataloguePulsarsThatRiseAtTheDefaultSite) 
     const PulsarRec *r = list.FindNearest(0.01, static_cast<double>(h.Dec), static_cast<double>(h.RA));
     ASSERT_NE(r, nullptr) << "the entry points at a catalogue pulsar";
     EXPECT_EQ(r->BName, h.Name);
+    // The list names the pulsar and gives away nothing the students are to measure.
+    EXPECT_EQ(h.Comment, r->JName);
     // Upper culmination above the 10 deg limit at latitude 38.43 N.
     EXPECT_GT(90.0 - std::fabs(38.43 - static_cast<double>(h.Dec)), 10.0);
   }

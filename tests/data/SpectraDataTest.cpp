@@ -1,6 +1,8 @@
 // Tests of the built spectra: the stellar template set and its index, the galaxy templates and the quasar file.
 #include <gtest/gtest.h>
 
+#include "DataRequirement.h"
+
 #include <fstream>
 #include <set>
 #include <string>
@@ -20,7 +22,7 @@ const std::string kIndexPath = kProgramDir + "SPECTRA\\JSPECT2\\JSPEC2.SPI";
 const std::string kGalaxyDir = kProgramDir + "SPECTRA\\GALAXIES\\";
 
 #define REQUIRE_SPECTRA()                                                                                       \
-  if (!FileExists(kIndexPath)) GTEST_SKIP() << "the spectra have not been built (target stelo_data)"
+  STELO_NEEDS_DATA(FileExists(kIndexPath), "the spectra have not been built (target stelo_data)")
 
 TEST(DataSpectra, EveryIndexEntryNamesAReadableTemplate) {
   REQUIRE_SPECTRA();

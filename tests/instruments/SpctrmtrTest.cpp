@@ -1,6 +1,8 @@
 // Tests of the spectrometer model: grid, slit, Poisson counting, spectral lines of real templates, questions, saving and the range dialog.
 #include <gtest/gtest.h>
 
+#include "DataRequirement.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 const std::string kProgramDir = ProgramPath(STELO_PROGRAM_DIR);
 bool SpectraBuilt() { return FileExists(kProgramDir + "SPECTRA\\JSPECT2\\JSPEC2.SPI"); }
 #define REQUIRE_SPECTRA()                                                                                       \
-  if (!SpectraBuilt()) GTEST_SKIP() << "the spectra have not been built (target stelo_data)"
+  STELO_NEEDS_DATA(SpectraBuilt(), "the spectra have not been built (target stelo_data)")
 
 const SpectralTypeCode kA0V = 30005000, kG2V = 50205000;
 

@@ -1,6 +1,8 @@
 // Window tests of the spectrometer: caption, controls mirrored from the model, the timer, the range dialog and printing.
 #include <gtest/gtest.h>
 
+#include "DataRequirement.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,7 +28,7 @@ using test::SpecRig;
 bool SpectraBuilt() { return FileExists(ProgramPath(STELO_PROGRAM_DIR) + "SPECTRA\\JSPECT2\\JSPEC2.SPI"); }
 
 TEST(SpectrometerWindow, GoTicksStopAndMirrorsTheModel) {
-  if (!SpectraBuilt()) GTEST_SKIP() << "the spectra have not been built";
+  STELO_NEEDS_DATA(SpectraBuilt(), "the spectra have not been built");
   SpecRig rig;
   rig.scope->addStar("HD 1", 13.0, 28.0, 7.0f, 50205000);
   TSpectrometer w(*rig.spec);
@@ -81,7 +83,7 @@ TEST(SpectrometerWindow, GoTicksStopAndMirrorsTheModel) {
 }
 
 TEST(SpectrometerWindow, RangeDialogSetsTheRangeAndRebuilds) {
-  if (!SpectraBuilt()) GTEST_SKIP() << "the spectra have not been built";
+  STELO_NEEDS_DATA(SpectraBuilt(), "the spectra have not been built");
   SpecRig rig;
   rig.scope->addStar("HD 1", 13.0, 28.0, 7.0f, 50205000);
   TSpectrometer w(*rig.spec);

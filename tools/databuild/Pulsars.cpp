@@ -167,9 +167,9 @@ int WritePulsarFiles(const BuildConfig &cfg, const std::vector<PulsarRec> &pulsa
     h.Name = it->BName;
     h.RA = it->RAHrs;
     h.Dec = it->DecDeg;
-    char c[64];
-    std::snprintf(c, sizeof c, "%s P=%.6f s DM=%.2f", it->JName.c_str(), static_cast<double>(it->P0), it->DM);
-    h.Comment = std::string(c).substr(0, kHotListCommentLen);
+    // Only the other name: the period and DM are what the students measure, and the instructor decides
+    // (AccessPlsr) whether the catalogue values may be looked up.
+    h.Comment = it->JName.substr(0, kHotListCommentLen);
     recs.push_back(h);
   }
   std::sort(recs.begin(), recs.end(), [](const HotListRec &a, const HotListRec &b) { return a.RA < b.RA; });
