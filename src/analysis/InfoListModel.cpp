@@ -20,23 +20,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string UpperText(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string TrimLeft(const std::string &s) {
-  size_t i = s.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
-
-// Length in characters of a UTF-8 text.
-int CharCount(const std::string &s) {
-  int n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 } // namespace
 
@@ -154,7 +137,7 @@ std::vector<std::string> InfoListObj::PrintHeaderLines(double nowSerial) const {
 
 int InfoListObj::WidestLine() const {
   int widest = 0;
-  for (const std::string &line : Lines) widest = std::max(widest, CharCount(line));
+  for (const std::string &line : Lines) widest = std::max(widest, static_cast<int>(Utf8Length(line)));
   return widest;
 }
 

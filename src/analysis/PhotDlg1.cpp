@@ -18,25 +18,6 @@ namespace {
 
 constexpr const char *kDegreeSign = "\xB0"; // Windows-1252; lines are built in Windows-1252 and handed out as UTF-8
 
-std::string PadLeft(const std::string &s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
-std::string PadRight(const std::string &s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
-
-std::string Trim(const std::string &s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
-std::string TrimRight(const std::string &s) {
-  size_t b = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
-}
-
-std::string UpperText(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Characters [from, from + n) of a line (0-based), blanks where the line is shorter.
 std::string Column(const std::string &line, size_t from, size_t n) {

@@ -83,10 +83,6 @@ long long Pow10(int decimals) {
   return k;
 }
 
-std::string PadLeft(std::string s, size_t width, char fill) {
-  if (s.size() < width) s.insert(0, width - s.size(), fill);
-  return s;
-}
 
 std::string TwoDigits(long long n) { return PadLeft(std::to_string(n), 2, '0'); }
 

@@ -20,11 +20,6 @@ std::string UnknownObjectID;
 
 namespace {
 
-std::string Trimmed(const std::string &s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool AllDigits(const std::string &s, size_t maxLen) {
   if (s.empty() || s.size() > maxLen) return false;
@@ -55,11 +50,11 @@ std::string Pad(long long n, size_t width) {
 double ParseDateText(const std::string &text) {
   const EConvertError error("'" + text + "' is not a valid date");
   std::vector<std::string> parts;
-  std::string rest = Trimmed(text);
+  std::string rest = Trim(text);
   size_t start = 0;
   while (true) {
     const size_t slash = rest.find('/', start);
-    parts.push_back(Trimmed(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start)));
+    parts.push_back(Trim(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start)));
     if (slash == std::string::npos) break;
     start = slash + 1;
   }

@@ -419,4 +419,32 @@ std::string PlainBrownWrapper::NextLine() {
   return line_;
 }
 
+
+std::string TrimLeft(std::string_view text) {
+  const size_t a = text.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string() : std::string(text.substr(a));
+}
+
+std::string TrimRight(std::string_view text) {
+  const size_t b = text.find_last_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(text.substr(0, b + 1));
+}
+
+std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+
+std::string PadLeft(std::string text, size_t width, char fill) {
+  if (text.size() < width) text.insert(0, width - text.size(), fill);
+  return text;
+}
+
+std::string PadRight(std::string text, size_t width, char fill) {
+  if (text.size() < width) text.append(width - text.size(), fill);
+  return text;
+}
+
+std::string UpperText(std::string text) {
+  for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 } // namespace stelo

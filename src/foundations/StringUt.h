@@ -66,6 +66,17 @@ size_t Utf8Length(std::string_view text);
 // The first n characters of a UTF-8 text; a character is never split.
 std::string Utf8Left(std::string_view text, size_t n);
 
+// Blanks (only " ") removed from the start, the end, or both ends.
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+std::string Trim(std::string_view text);
+// Padded with `fill` in front of (PadLeft) or after (PadRight) the text to `width` bytes; a longer text
+// is returned whole.
+std::string PadLeft(std::string text, size_t width, char fill = ' ');
+std::string PadRight(std::string text, size_t width, char fill = ' ');
+// ASCII letters upper-cased; other bytes as they are.
+std::string UpperText(std::string text);
+
 // Reads a large text file line by line through one fixed buffer:
 //   if (reader.Open(name, '\n', 2048)) do { line = reader.ReadLine(); ... } while (!reader.NoMoreLines());
 // A line that does not end in the block where it starts is completed from the next block only, so lines

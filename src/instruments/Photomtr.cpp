@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundations/DtUTdlg.h"
+#include "foundations/StringUt.h"
 #include "session/KEPO_Obs.h"
 #include "session/Login.h"
 #include "session/Options.h"
@@ -16,16 +17,6 @@
 namespace stelo {
 
 namespace {
-
-std::string PadLeft(std::string s, size_t width) {
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 constexpr const char *kUnrecordedCaption = "Telescope has Moved!";
 constexpr const char *kNotRecordedCaption = "Data Not Recorded!";

@@ -50,18 +50,6 @@ std::string TrimmedName(const std::string &text) {
   return QString::fromStdString(text).trimmed().toStdString();
 }
 
-std::string CutChars(const std::string &text, size_t count) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    // A character starts at every byte that is not a UTF-8 continuation byte.
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (chars == count) return text.substr(0, i);
-      ++chars;
-    }
-  }
-  return text;
-}
-
 std::string SafeStudentID(const std::string &id) {
   QString safe;
   for (const char32_t c : QString::fromStdString(id).toUcs4()) {
@@ -77,8 +65,8 @@ std::string DeriveStudentID(const std::string &name1) {
   // Blanks around the name are not part of it: "Mary Smith " is the same student as "Mary Smith".
   const std::string name = TrimmedName(name1);
   const size_t blank = name.rfind(' ');
-  const std::string id = blank == std::string::npos ? name : CutChars(name, 1) + name.substr(blank + 1);
-  return SafeStudentID(CutChars(id, kStudentIDLen));
+  const std::string id = blank == std::string::npos ? name : Utf8Left(name, 1) + name.substr(blank + 1);
+  return SafeStudentID(Utf8Left(id, kStudentIDLen));
 }
 
 void SetDemonstrationIdentity(LoginRec &rec) {
@@ -102,14 +90,14 @@ LoginEntries OpenLogin(LoginRec &rec, const OptsRec &opts) {
   rec.Name3.clear();
   rec.Name4.clear();
   LoginEntries shown;
-  shown.TableNo = CutChars(opts.TblNum, kTableNoLen);
+  shown.TableNo = Utf8Left(opts.TblNum, kTableNoLen);
   return shown;
 }
 
 bool ConfirmLogin(LoginRec &rec, const LoginEntries &entries, Prompter &prompter) {
   // Blanks typed around an entry are dropped before the entry is cut to its length (and again after,
   // when the cut ends in a blank).
-  const auto entry = [](const std::string &typed, size_t len) { return TrimmedName(CutChars(TrimmedName(typed), len)); };
+  const auto entry = [](const std::string &typed, size_t len) { return TrimmedName(Utf8Left(TrimmedName(typed), len)); };
   rec.Name1 = entry(entries.Names[0], kLoginNameLen);
   rec.Name2 = entry(entries.Names[1], kLoginNameLen);
   rec.Name3 = entry(entries.Names[2], kLoginNameLen);

@@ -39,9 +39,6 @@ struct LoginRec {
   bool operator==(const LoginRec &) const = default;
 };
 
-// The first `count` characters of a UTF-8 text (a character is never split).
-std::string CutChars(const std::string &text, size_t count);
-
 // A typed name without the blanks (and other white space) around it.
 std::string TrimmedName(const std::string &text);
 

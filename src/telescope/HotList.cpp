@@ -78,7 +78,7 @@ int DecodeHotListFile(std::string_view bytes, std::vector<HotListRec> &recs) {
 std::vector<HotListRec> HotListEntriesOfResults(const ResultsList &results) {
   std::vector<HotListRec> out;
   out.reserve(static_cast<size_t>(results.Count()));
-  for (const ObsResultRec &r : results) out.push_back({CutChars(r.ID, kHotListNameLen), r.RA, r.Dec, CutChars(r.Remarks, kHotListCommentLen)});
+  for (const ObsResultRec &r : results) out.push_back({Utf8Left(r.ID, kHotListNameLen), r.RA, r.Dec, Utf8Left(r.Remarks, kHotListCommentLen)});
   return out;
 }
 
@@ -137,10 +137,10 @@ bool HOVerify::Accept(const HOVerifyFields &f, ObjctDat &dat, Prompter &prompter
     prompter.ask(ErrorCaption, DecInvalid, Icon::Stop, Buttons::Ok);
     return false;
   }
-  dat.Rec.Name = CutChars(f.name, kHotListNameLen);
+  dat.Rec.Name = Utf8Left(f.name, kHotListNameLen);
   dat.Rec.RA = ra;
   dat.Rec.Dec = dec;
-  dat.Rec.Comment = CutChars(f.comment, kHotListCommentLen);
+  dat.Rec.Comment = Utf8Left(f.comment, kHotListCommentLen);
   return true;
 }
 

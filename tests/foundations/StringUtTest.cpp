@@ -356,5 +356,25 @@ TEST(PlainBrownWrapper, HelpTextLinesFitAndKeepEveryWord) {
   EXPECT_EQ(wrapped, words(text)); // no word lost, split or joined
 }
 
+// The one trim and pad family: only blanks are trimmed (a tab or CR is data), and padding never cuts.
+TEST(StringUtBlanks, TrimAndPadEdges) {
+  struct Case {
+    const char *in, *left, *right, *both;
+  };
+  for (const Case &c : {Case{"", "", "", ""}, Case{"   ", "", "", ""}, Case{" a b ", "a b ", " a b", "a b"},
+                        Case{"\ta\r", "\ta\r", "\ta\r", "\ta\r"}}) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(TrimLeft(c.in), c.left);
+    EXPECT_EQ(TrimRight(c.in), c.right);
+    EXPECT_EQ(Trim(c.in), c.both);
+  }
+  EXPECT_EQ(PadLeft("7", 3), "  7");
+  EXPECT_EQ(PadLeft("7", 3, '0'), "007");
+  EXPECT_EQ(PadRight("ab", 4), "ab  ");
+  EXPECT_EQ(PadLeft("12345", 3), "12345");
+  EXPECT_EQ(PadRight("12345", 3), "12345");
+  EXPECT_EQ(UpperText("m67.txt \xC3\xA9"), "M67.TXT \xC3\xA9");
+}
+
 } // namespace
 } // namespace stelo

@@ -1,5 +1,6 @@
 // Login rules, instructor access, the per-user directory and the activity log's exact entries.
 #include "session/Login.h"
+#include "foundations/StringUt.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,10 @@ TEST(LoginStudentID, OnlySafeCharactersNameTheDirectory) {
   }
 }
 
-TEST(LoginStudentID, CutCharsNeverSplitsACharacter) {
-  EXPECT_EQ(CutChars("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
-  EXPECT_EQ(CutChars("12345", 4), "1234");
-  EXPECT_EQ(CutChars("12", 4), "12");
+TEST(LoginStudentID, NamesAreCutByCharactersNeverSplittingOne) {
+  EXPECT_EQ(Utf8Left("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(Utf8Left("12345", 4), "1234");
+  EXPECT_EQ(Utf8Left("12", 4), "12");
 }
 
 TEST(LoginIdentity, DemonstrationClearsEverythingElse) {
