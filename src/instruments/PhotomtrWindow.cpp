@@ -363,45 +363,17 @@ void TPhotometer::ApertureClick() {
 
 void TPhotometer::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (!model_.Visible) {
-    model_.Show();
-    model_.Activate();
-  }
+  Panel::Shown(model_);
   Refresh();
 }
 
 void TPhotometer::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && model_.Visible && !model_.TimerOn) {
-    model_.Activate();
-    Refresh();
-  }
+  if (Panel::Reactivated(*this, event, model_)) Refresh();
 }
 
-void TPhotometer::closeEvent(QCloseEvent *event) {
-  if (closingFromModel_ || !model_.Visible) {
-    event->accept();
-    return;
-  }
-  if (!model_.CloseQuery()) {
-    event->ignore();
-    return;
-  }
-  closingFromModel_ = true;
-  model_.Close();
-  closingFromModel_ = false;
-  event->accept();
-}
+void TPhotometer::closeEvent(QCloseEvent *event) { Panel::Closing(event, model_, closingFromModel_); }
 
-void TPhotometer::ModelClosed() {
-  timer_->stop();
-  if (isVisible()) {
-    const bool was = closingFromModel_;
-    closingFromModel_ = true;
-    hide();
-    closingFromModel_ = was;
-  }
-  if (OnClosed) OnClosed();
-}
+void TPhotometer::ModelClosed() { Panel::ModelClosed(*this, timer_, closingFromModel_, OnClosed); }
 
 } // namespace stelo

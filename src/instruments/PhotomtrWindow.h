@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "ui/InstrumentPanel.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -133,6 +135,7 @@ private:
   QLabel *elapsed_, *completed_, *mean_, *snr_, *sky_, *mag_, *identity_, *date_, *jd_;
   QPlainTextEdit *raw_;
   bool updating_ = false;
+  using Panel = InstrumentPanel<Photometer>;
   bool closingFromModel_ = false;
 };
 

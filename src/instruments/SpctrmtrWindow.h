@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "ui/InstrumentPanel.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -130,6 +132,7 @@ private:
   QAction *preferencesMenu_;
   QLabel *objectCaption_, *object_, *magCaption_, *mag_, *seconds_, *count_, *average_, *snr_;
   std::unique_ptr<TSpecRangeDlg> range_;
+  using Panel = InstrumentPanel<Spectrometer>;
   bool closingFromModel_ = false;
 };
 
