@@ -2,6 +2,8 @@
 // comma-separated measurements file.
 #include "radio/PlsrAnalysis.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "foundations/DateTime.h"
@@ -90,6 +92,53 @@ void PlsrAnalysis::RecordCurrent(int c, const std::string &comment) {
   MeasurementList.push_back(MeasurementLine(c));
   Pending[c] = false;
   MeasurementsSaved = false;
+}
+
+void PlsrAnalysis::ClearMeasurements() {
+  MeasurementList.clear();
+  MeasurementsSaved = true;
+}
+
+std::vector<std::string> PlsrAnalysis::SplitMeasurementLine(const std::string &line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (char ch : line) {
+    if (ch == '"') quoted = !quoted;
+    else if (ch == ',' && !quoted) fields.emplace_back();
+    else fields.back() += ch;
+  }
+  return fields;
+}
+
+std::string PlsrAnalysis::WithComment(const std::string &line, const std::string &comment) {
+  // The comment is the 8th field: find its quotes by walking the fields as SplitMeasurementLine does.
+  size_t field = 0, begin = std::string::npos, end = std::string::npos;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) {
+      ++field;
+      if (field == 7) begin = i + 1;
+      if (field == 8) {
+        end = i;
+        break;
+      }
+    }
+  }
+  if (begin == std::string::npos) return line;
+  if (end == std::string::npos) end = line.size();
+  return line.substr(0, begin) + Quoted(comment.substr(0, 80)) + line.substr(end);
+}
+
+int PlsrAnalysis::FindMeasurement(const std::vector<std::string> &lines, const std::string &text, int after) {
+  auto lower = [](std::string s) {
+    for (char &ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  const std::string want = lower(text);
+  for (int i = std::max(after + 1, 0); i < static_cast<int>(lines.size()); ++i)
+    if (lower(lines[i]).find(want) != std::string::npos) return i;
+  return -1;
 }
 
 const char *PlsrAnalysis::ColumnTitles() {

@@ -60,6 +60,17 @@ public:
   // The file's text: the header block (for a new file) and every measurement line, CR LF ended.
   std::string MeasurementsFileText(const MeasurementHeader *header) const;
   static const char *ColumnTitles();
+  bool AnyPending() const { return Pending[0] || Pending[1] || Pending[2]; }
+  // "Clear Current Measurement List": the list emptied (and nothing left unsaved).
+  void ClearMeasurements();
+
+  // The fields of a measurement line: commas inside double quotes belong to the field, the quotes are taken
+  // off (an empty quoted field is empty).
+  static std::vector<std::string> SplitMeasurementLine(const std::string &line);
+  // The line with its comment (column 8) replaced by comment (at most 80 characters).
+  static std::string WithComment(const std::string &line, const std::string &comment);
+  // The first line after `after` (-1: from the top) that contains text, letter case ignored; -1 when none.
+  static int FindMeasurement(const std::vector<std::string> &lines, const std::string &text, int after);
 
 private:
   RcvrDataObj &data_;

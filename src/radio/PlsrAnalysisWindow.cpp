@@ -3,24 +3,33 @@
 #include "radio/PlsrAnalysisWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
+#include "radio/PlsrSave.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
 
 namespace {
 QString S(const std::string &s) { return QString::fromStdString(s); }
+std::string UpperExt(const std::string &path) {
+  std::string ext = ExtractFileExt(path);
+  for (char &ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return ext;
+}
 } // namespace
 
 TPlsrChart::TPlsrChart(PlsrAnalysis &model, RcvrDataObj &data, int channel, QWidget *parent)
@@ -85,10 +94,18 @@ void TPlsrChart::mousePressEvent(QMouseEvent *event) {
 
 TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, std::string dataDir, QWidget *parent)
     : QMainWindow(parent), data_(data), prompter_(prompter), model_(data), dir_(std::move(dataDir)) {
+  dataDir_ = saveDir_ = dir_;
   setWindowTitle("Analyze Pulsar Data");
+  QMenu *file = menuBar()->addMenu("&File");
+  loadAct_ = file->addAction("&Load...", this, [this] { LoadData(); });
+  saveDataAct_ = file->addAction("&Save...", this, [this] { SaveData(); });
+  file->addSeparator();
+  file->addAction("E&xit", this, [this] { close(); });
   QMenu *results = menuBar()->addMenu("&Results");
   recordAct_ = results->addAction("Record Current &Measurements...", this, [this] { RecordCurrentMeasurements(); });
+  reviewAct_ = results->addAction("&Review Recorded Measurements...", this, [this] { ReviewMeasurements(); });
   saveMeasAct_ = results->addAction("&Save Recorded Measurements...", this, [this] { SaveMeasurements(); });
+  clearAct_ = results->addAction("&Clear Current Measurement List", this, [this] { ClearMeasurementList(); });
   auto *central = new QWidget(this);
   auto *v = new QVBoxLayout(central);
   for (int c = 0; c < 3; ++c) {
@@ -153,6 +170,14 @@ void TPlsrAnalysisForm1::SyncFromModel() {
   for (bool p : model_.Pending) pending |= p;
   recordAct_->setEnabled(pending && data_.HasPoints());
   saveMeasAct_->setEnabled(!model_.MeasurementList.empty());
+  reviewAct_->setEnabled(!model_.MeasurementList.empty());
+  clearAct_->setEnabled(!model_.MeasurementList.empty());
+  saveDataAct_->setEnabled(data_.HasPoints());
+}
+
+void TPlsrAnalysisForm1::closeEvent(QCloseEvent *event) {
+  event->accept();
+  if (OnClosed) OnClosed();
 }
 
 void TPlsrAnalysisForm1::RecordCurrentMeasurements() {
@@ -173,13 +198,17 @@ bool TPlsrAnalysisForm1::SaveMeasurements() {
     prompter_.tell("No Measurements Recorded!", "Nothing To Save!", Icon::Information);
     return false;
   }
+  if (model_.AnyPending() &&
+      prompter_.ask("Measurements Not Recorded!",
+                    "You have not recorded your current measurements!  You must record all measurements you want "
+                    "to save.\r\n\r\nDo you want to continue with the Save process?",
+                    Icon::Warning, Buttons::YesNo) != Answer::Yes)
+    return false;
   std::string start = dir_ + "Pulsars.CSV";
   for (;;) {
     auto path = prompter_.chooseSaveFile("Select File Name for Data Save", start, "Comma Delimited Text |*.CSV");
     if (!path) return false;
-    std::string ext = ExtractFileExt(*path);
-    for (char &ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (ext != ".CSV" &&
+    if (UpperExt(*path) != ".CSV" &&
         prompter_.ask("Extension Not .CSV!",
                       "The file extension you specified is not \".CSV\".  This may lead to confusion and errors when "
                       "identfying and loading the file into the Spreadsheet Program.\r\n\r\nDo you want to change "
@@ -221,6 +250,150 @@ bool TPlsrAnalysisForm1::SaveMeasurements() {
     SyncFromModel();
     return true;
   }
+}
+
+bool TPlsrAnalysisForm1::ReviewMeasurements() {
+  TPlsrReviewDlg dlg(model_.MeasurementList, prompter_, this);
+  const bool ok = RunReview ? RunReview(dlg) : dlg.exec() == QDialog::Accepted;
+  if (!ok) return false;
+  model_.MeasurementList = dlg.lines();
+  model_.MeasurementsSaved = false;
+  SyncFromModel();
+  return true;
+}
+
+bool TPlsrAnalysisForm1::ClearMeasurementList() {
+  if (!model_.MeasurementsSaved) {
+    const Answer a = prompter_.ask(
+        "Recorded Measurements Not Saved!",
+        "You have not saved all your recorded measurements!  You will lose recorded measurements if you clear the "
+        "list now without saving.\r\n\r\nSave recorded measurements now?",
+        Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes && !SaveMeasurements()) return false;
+  }
+  if (prompter_.ask("Clear Measurement List", "Clear List of All Current Measurements?", Icon::Question,
+                    Buttons::YesNo) != Answer::Yes)
+    return false;
+  model_.ClearMeasurements();
+  SyncFromModel();
+  return true;
+}
+
+bool TPlsrAnalysisForm1::LoadData() {
+  if (data_.HasPoints() && !data_.Saved) {
+    const Answer a = prompter_.ask("Recorded Pulsar Data Not Saved!",
+                                   "You have not saved your current pulsar data!  You will lose recorded pulsar data "
+                                   "if you load without saving.\r\n\r\nSave current data now?",
+                                   Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    // Data the student chose to keep are never dropped when their save did not complete.
+    if (a == Answer::Yes && !SaveData()) return false;
+  }
+  std::string start = dataDir_ + "*.PLR";
+  for (;;) {
+    auto path = prompter_.chooseOpenFile("Select Data File to Load", start, "Pulsar Data Files (*.PLR)|*.PLR");
+    if (!path) return false;
+    if (UpperExt(*path) != ".PLR") {
+      const Answer a = prompter_.ask("Extension Not .PLR!",
+                                     "The extension on the file you selected is not \".PLR\".  Loading a file in the "
+                                     "wrong format will cause errors!\r\n\r\nDo you want to change your selection?",
+                                     Icon::Warning, Buttons::YesNoCancel);
+      if (a == Answer::Cancel) return false;
+      if (a == Answer::Yes) {
+        start = *path;
+        continue;
+      }
+    }
+    const int rc = data_.Read(*path);
+    if (rc != 0) {
+      prompter_.tell(kPulsarDataReadErrorTitle, PulsarDataReadErrorText(*path, rc, data_.BadLine()), Icon::Stop);
+      return false;
+    }
+    dataDir_ = ExtractFileDir(*path);
+    model_.ResetView(true);
+    setWindowTitle(S("Analyze " + ExtractFileName(*path)));
+    SyncFromModel();
+    return true;
+  }
+}
+
+bool TPlsrAnalysisForm1::SaveData() {
+  const bool ok = SavePulsarData(data_, prompter_, saveDir_);
+  SyncFromModel();
+  return ok;
+}
+
+TPlsrReviewDlg::TPlsrReviewDlg(std::vector<std::string> lines, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), lines_(std::move(lines)), prompter_(prompter) {
+  setWindowTitle("Select Measurement Record");
+  auto *v = new QVBoxLayout(this);
+  list_ = new QListWidget(this);
+  v->addWidget(list_);
+  auto *buttons = new QHBoxLayout;
+  auto add = [&](const QString &text, auto f) {
+    auto *b = new QPushButton(text, this);
+    connect(b, &QPushButton::clicked, this, f);
+    buttons->addWidget(b);
+  };
+  add("&Edit...", [this] { Edit(); });
+  add("&Delete", [this] { Delete(); });
+  add("&Find...", [this] { Find(); });
+  add("&Ok", [this] { accept(); });
+  add("&Cancel", [this] { reject(); });
+  v->addLayout(buttons);
+  Fill(-1);
+}
+
+void TPlsrReviewDlg::Fill(int selected) {
+  list_->clear();
+  for (const std::string &line : lines_) list_->addItem(S(line));
+  list_->setCurrentRow(selected);
+}
+
+void TPlsrReviewDlg::Edit() {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+    prompter_.tell("No Item Selected!", "Select Item for Edit.", Icon::Information);
+    return;
+  }
+  std::vector<std::string> f = PlsrAnalysis::SplitMeasurementLine(lines_[row]);
+  f.resize(std::max<size_t>(f.size(), 8));
+  auto field = [&](size_t i, size_t width) { return f[i].substr(0, width); };
+  std::string rest;
+  for (size_t i = 8; i < f.size(); ++i) rest += (i > 8 ? "," : "") + f[i];
+  const std::string prompt = "Object: " + field(0, 40) + "\r\nFrequency (MHz): " + field(1, 7) + "\r\nGain: " +
+                             field(2, 5) + "\r\nReference (Sec): " + field(3, 9) + "\r\nVertical (Sec): " +
+                             field(4, 9) + "\r\nHorizontal (Rel): " + field(5, 10) + "\r\nStart (JD): " + field(6, 14) +
+                             "\r\n" + rest.substr(0, 100) + "\r\nComment: ";
+  auto comment = prompter_.askText("Measurement Data", prompt, field(7, 81));
+  if (!comment) return;
+  lines_[row] = PlsrAnalysis::WithComment(lines_[row], *comment);
+  Fill(row);
+}
+
+void TPlsrReviewDlg::Delete() {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+    prompter_.tell("No Item Selected!", "Select Item for Deletion.", Icon::Information);
+    return;
+  }
+  if (prompter_.ask("Confirm Deletion", "Delete Selected Item from List?", Icon::Question, Buttons::YesNo) !=
+      Answer::Yes)
+    return;
+  lines_.erase(lines_.begin() + row);
+  Fill(std::min(row, static_cast<int>(lines_.size()) - 1));
+}
+
+void TPlsrReviewDlg::Find() {
+  auto text = prompter_.askText("Find Record Containing...", "Find Record Containing...", {});
+  if (!text || text->empty()) return;
+  const int found = PlsrAnalysis::FindMeasurement(lines_, *text, list_->currentRow());
+  if (found < 0) {
+    prompter_.tell("String Not Found", "\"" + *text + "\" Not Found.", Icon::Information);
+    return;
+  }
+  list_->setCurrentRow(found);
 }
 
 } // namespace stelo

@@ -2,13 +2,17 @@
 // zoom, pan, cursors and the measurement list.
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "radio/PlsrAnalysis.h"
 
 class QLabel;
+class QListWidget;
 class QPushButton;
 
 namespace stelo {
@@ -16,6 +20,7 @@ namespace stelo {
 class Prompter;
 
 class TPlsrChart;
+class TPlsrReviewDlg;
 
 class TPlsrAnalysisForm1 : public QMainWindow {
   Q_OBJECT
@@ -28,22 +33,62 @@ public:
   TPlsrChart *chart(int c) const { return charts_[c]; }
   QAction *recordAction() const { return recordAct_; }
   QAction *saveMeasurementsAction() const { return saveMeasAct_; }
+  QAction *reviewAction() const { return reviewAct_; }
+  QAction *clearAction() const { return clearAct_; }
+  QAction *loadAction() const { return loadAct_; }
+  QAction *saveDataAction() const { return saveDataAct_; }
   // "Save Recorded Measurements": the header's date and time come from here (tests fix them).
   std::function<MeasurementHeader()> Header;
   void RecordCurrentMeasurements();
   bool SaveMeasurements();
+  // "Review Recorded Measurements": true when the edited list was taken over.
+  bool ReviewMeasurements();
+  // "Clear Current Measurement List": true when the list was emptied.
+  bool ClearMeasurementList();
+  // "File" -> "Load...": true when a file was read.
+  bool LoadData();
+  // "File" -> "Save...": true when the data were written.
+  bool SaveData();
+  // Runs the review dialog; true for "Ok". Tests replace it to drive the dialog without a modal loop.
+  std::function<bool(TPlsrReviewDlg &)> RunReview;
+  // The window was closed by the student (it is only hidden).
+  std::function<void()> OnClosed;
 
   static constexpr int kChartHeight = 130;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   RcvrDataObj &data_;
   Prompter &prompter_;
   PlsrAnalysis model_;
-  std::string dir_;
+  std::string dir_;          // measurements
+  std::string dataDir_;      // loading data files
+  std::string saveDir_;      // saving data files
   std::array<TPlsrChart *, 3> charts_{};
   std::array<QLabel *, 3> cursorLabel_{};
   QLabel *refLabel_, *zoomLabel_;
-  QAction *recordAct_ = nullptr, *saveMeasAct_ = nullptr;
+  QAction *recordAct_ = nullptr, *saveMeasAct_ = nullptr, *reviewAct_ = nullptr, *clearAct_ = nullptr;
+  QAction *loadAct_ = nullptr, *saveDataAct_ = nullptr;
+};
+
+// "Select Measurement Record": a copy of the measurement lines to edit (comment only), delete and search.
+class TPlsrReviewDlg : public QDialog {
+  Q_OBJECT
+public:
+  TPlsrReviewDlg(std::vector<std::string> lines, Prompter &prompter, QWidget *parent = nullptr);
+  const std::vector<std::string> &lines() const { return lines_; }
+  QListWidget *list() const { return list_; }
+  void Edit();
+  void Delete();
+  void Find();
+
+private:
+  void Fill(int selected);
+  std::vector<std::string> lines_;
+  Prompter &prompter_;
+  QListWidget *list_;
 };
 
 // One chart: channel c of the data in the analysis view; left button places the vertical cursor, right the

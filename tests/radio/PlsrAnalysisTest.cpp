@@ -102,5 +102,42 @@ TEST_F(AnalysisFixture, MeasurementLinesAndTheFileReadBackInASpreadsheet) {
   EXPECT_EQ(SpreadsheetFields(QString::fromStdString(a.MeasurementLine(2))).back(), "B0329_001.PLR");
 }
 
+// The review dialog splits a line back into its fields, edits only the comment and finds lines by any text.
+TEST_F(AnalysisFixture, ReviewSplitsLinesEditsTheCommentAndFindsText) {
+  PlsrAnalysis a(data);
+  a.PlaceReference(0);
+  a.PlaceVertical(0, 25);
+  a.RecordCurrent(0, "first, at 400");
+  a.PlaceVertical(1, 50);
+  a.RecordCurrent(1, "Second");
+  const std::string line = a.MeasurementList[0];
+  const std::vector<std::string> f = PlsrAnalysis::SplitMeasurementLine(line);
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f[0], "B0329+54");
+  EXPECT_EQ(f[3], "") << "a reading of 0 is an empty quoted field and shows empty";
+  EXPECT_EQ(f[4], "1.000000");
+  EXPECT_EQ(f[7], "first, at 400");
+  EXPECT_EQ(f[10], "100");
+
+  const std::string edited = PlsrAnalysis::WithComment(line, "new, text");
+  const std::vector<std::string> g = PlsrAnalysis::SplitMeasurementLine(edited);
+  ASSERT_EQ(g.size(), 11u);
+  EXPECT_EQ(g[7], "new, text");
+  for (size_t i = 0; i < g.size(); ++i)
+    if (i != 7) EXPECT_EQ(g[i], f[i]) << "field " << i << " must not change";
+  EXPECT_EQ(PlsrAnalysis::WithComment(line, "first, at 400"), line);
+
+  const auto &lines = a.MeasurementList;
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "SECOND", -1), 1);
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "b0329", -1), 0);
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "b0329", 0), 1) << "the search starts after the selection";
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "b0329", 1), -1);
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "nowhere", -1), -1);
+
+  a.ClearMeasurements();
+  EXPECT_TRUE(a.MeasurementList.empty());
+  EXPECT_TRUE(a.MeasurementsSaved);
+}
+
 } // namespace
 } // namespace stelo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
 #include <QTest>
 #include <filesystem>
 
@@ -60,6 +61,164 @@ TEST(PlsrAnalysisWindow, CursorReadingsAreRecordedAndSavedAsCsv) {
   ASSERT_EQ(ReadFileBytes(dir + "Pulsars.CSV", again), 0);
   EXPECT_EQ(again.size(), text.size() + w.model().MeasurementList[0].size() + 2);
   std::filesystem::remove_all(root);
+}
+
+// A window on data with two recorded measurement lines, in a fresh directory.
+struct AnalysisWindowFixture : ::testing::Test {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / "stelo_analysis_window_f";
+  std::string dir;
+  ScriptedPrompter prompter;
+  RcvrDataObj data;
+  std::unique_ptr<TPlsrAnalysisForm1> w;
+  void SetUp() override {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    dir = ProgramPath(root.string());
+    data.Name = "PSR 0329+54";
+    data.Freq = {400, 0, 0};
+    data.Interval = 0.01L;
+    data.Aperture = 100;
+    for (int i = 0; i < 800; ++i) data.Append(i % 71 == 35 ? 500 : 2, 0, 0);
+    data.NewData = true;
+    w = std::make_unique<TPlsrAnalysisForm1>(data, prompter, dir);
+    w->Header = [] { return MeasurementHeader{"12/13/2026", "4:20:00 AM", "3", {"Ada", "", "", ""}}; };
+    w->Activate();
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  void Record(int x, const std::string &comment) {
+    QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(x, 20));
+    prompter.answerText(comment);
+    w->RecordCurrentMeasurements();
+  }
+};
+
+TEST_F(AnalysisWindowFixture, ReviewEditsDeletesAndFindsOnACopyUntilOk) {
+  EXPECT_FALSE(w->reviewAction()->isEnabled());
+  EXPECT_FALSE(w->clearAction()->isEnabled());
+  Record(10, "one");
+  Record(20, "two");
+  Record(30, "three");
+  ASSERT_TRUE(w->reviewAction()->isEnabled());
+  EXPECT_TRUE(w->clearAction()->isEnabled());
+  const std::vector<std::string> before = w->model().MeasurementList;
+
+  // Cancel discards every edit.
+  w->RunReview = [&](TPlsrReviewDlg &dlg) {
+    dlg.list()->setCurrentRow(0);
+    prompter.answer(Answer::Yes);
+    dlg.Delete();
+    EXPECT_EQ(dlg.lines().size(), 2u);
+    return false;
+  };
+  EXPECT_FALSE(w->ReviewMeasurements());
+  EXPECT_EQ(w->model().MeasurementList, before);
+
+  w->RunReview = [&](TPlsrReviewDlg &dlg) {
+    prompter.clear();
+    dlg.Edit();
+    EXPECT_EQ(prompter.last().text, "Select Item for Edit.");
+    dlg.Delete();
+    EXPECT_EQ(prompter.last().text, "Select Item for Deletion.");
+    prompter.answerText(std::string("TWO"));
+    dlg.Find();
+    EXPECT_EQ(dlg.list()->currentRow(), 1) << "case-insensitive search from the top";
+    prompter.answerText(std::string("edited, with a comma"));
+    dlg.Edit();
+    EXPECT_EQ(prompter.last().caption, "Measurement Data");
+    EXPECT_NE(prompter.last().text.find("Object: PSR 0329+54"), std::string::npos);
+    prompter.answerText(std::string("nothing like it"));
+    dlg.Find();
+    EXPECT_EQ(prompter.last().caption, "String Not Found");
+    EXPECT_EQ(prompter.last().text, "\"nothing like it\" Not Found.");
+    dlg.list()->setCurrentRow(2);
+    prompter.answer(Answer::No);
+    dlg.Delete();
+    EXPECT_EQ(dlg.lines().size(), 3u) << "\"No\" keeps the line";
+    prompter.answer(Answer::Yes);
+    dlg.Delete();
+    EXPECT_EQ(dlg.list()->currentRow(), 1) << "after deleting the last line the selection is on the new last";
+    return true;
+  };
+  w->model().MeasurementsSaved = true;
+  ASSERT_TRUE(w->ReviewMeasurements());
+  const auto &list = w->model().MeasurementList;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], before[0]);
+  EXPECT_EQ(PlsrAnalysis::SplitMeasurementLine(list[1])[7], "edited, with a comma");
+  EXPECT_FALSE(w->model().MeasurementsSaved);
+}
+
+TEST_F(AnalysisWindowFixture, ClearAsksToSaveUnsavedMeasurementsFirst) {
+  Record(10, "one");
+  // Cancel at the first question keeps the list.
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(w->ClearMeasurementList());
+  EXPECT_EQ(w->model().MeasurementList.size(), 1u);
+  // "Yes" saves first; a save that is cancelled stops the clearing.
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(std::nullopt);
+  EXPECT_FALSE(w->ClearMeasurementList());
+  EXPECT_EQ(w->model().MeasurementList.size(), 1u);
+  // "Yes", saved, then the confirmation.
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "Pulsars.CSV");
+  prompter.answer(Answer::Ok);
+  prompter.answer(Answer::Yes);
+  EXPECT_TRUE(w->ClearMeasurementList());
+  EXPECT_TRUE(FileExists(dir + "Pulsars.CSV"));
+  EXPECT_EQ(prompter.last().text, "Clear List of All Current Measurements?");
+  EXPECT_TRUE(w->model().MeasurementList.empty());
+  EXPECT_FALSE(w->reviewAction()->isEnabled());
+  EXPECT_FALSE(w->clearAction()->isEnabled());
+  EXPECT_FALSE(w->saveMeasurementsAction()->isEnabled());
+  EXPECT_EQ(prompter.pendingAnswers(), 0u);
+}
+
+TEST_F(AnalysisWindowFixture, SavingWithAPendingReadingAsksFirst) {
+  Record(10, "one");
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, 20));
+  ASSERT_TRUE(w->model().Pending[0]);
+  prompter.answer(Answer::No);
+  EXPECT_FALSE(w->SaveMeasurements());
+  EXPECT_EQ(prompter.last().caption, "Measurements Not Recorded!");
+  EXPECT_FALSE(FileExists(dir + "Pulsars.CSV"));
+}
+
+TEST_F(AnalysisWindowFixture, DataAreSavedAndLoadedAgainAsPlr) {
+  // Loading over unsaved data: Cancel stops before any file dialog.
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(w->LoadData());
+  EXPECT_EQ(prompter.last().caption, "Recorded Pulsar Data Not Saved!");
+
+  prompter.clear();
+  prompter.answerPath(dir + "PSR 0329_001.PLR");
+  ASSERT_TRUE(w->SaveData());
+  EXPECT_TRUE(data.Saved);
+  ASSERT_TRUE(FileExists(dir + "PSR 0329_001.PLR"));
+
+  data.Empty();
+  data.Name = "No Data";
+  // A name without ".PLR": "Yes" returns to the dialog, "No" loads it anyway.
+  std::filesystem::copy_file(root / "PSR 0329_001.PLR", root / "copy.DAT");
+  prompter.answerPath(dir + "copy.DAT");
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "copy.DAT");
+  prompter.answer(Answer::No);
+  ASSERT_TRUE(w->LoadData());
+  EXPECT_EQ(data.Name, "PSR 0329+54");
+  EXPECT_EQ(data.Points.size(), 800u);
+  EXPECT_TRUE(data.Loaded);
+  EXPECT_EQ(w->windowTitle().toStdString(), "Analyze copy.DAT");
+  EXPECT_FALSE(w->model().AnyPending());
+
+  // A file that is not pulsar data: the message, and the data stay.
+  ASSERT_EQ(WriteFileAtomically(dir + "bad.PLR", "not pulsar data\r\n"), 0);
+  prompter.clear();
+  prompter.answerPath(dir + "bad.PLR");
+  EXPECT_FALSE(w->LoadData());
+  EXPECT_EQ(prompter.last().caption, kPulsarDataReadErrorTitle);
+  EXPECT_EQ(data.Points.size(), 800u);
+  EXPECT_EQ(prompter.pendingAnswers(), 0u);
 }
 
 } // namespace
