@@ -28,6 +28,7 @@ void PlsrAnalysis::ResetView(bool full) {
   EndTime = kAnalysisWidth * Interval();
   if (!full) return;
   DisplayGain = {1, 1, 1};
+  Mode = {'V', 'V', 'V'};
   ResetReadings();
   data_.NewData = false;
 }
@@ -64,6 +65,18 @@ void PlsrAnalysis::Pan(int dir) {
   EndTime += d;
 }
 
+bool PlsrAnalysis::GainUp(int c) {
+  if (DisplayGain.at(c) >= 8) return false;
+  DisplayGain[c] *= 2;
+  return true;
+}
+
+bool PlsrAnalysis::GainDown(int c) {
+  if (DisplayGain.at(c) <= 0.125) return false;
+  DisplayGain[c] /= 2;
+  return true;
+}
+
 void PlsrAnalysis::PlaceVertical(int c, int x) {
   VertTime.at(c) = TimeAtPixel(x);
   Pending[c] = true;
@@ -92,6 +105,22 @@ void PlsrAnalysis::RecordCurrent(int c, const std::string &comment) {
   MeasurementList.push_back(MeasurementLine(c));
   Pending[c] = false;
   MeasurementsSaved = false;
+}
+
+std::vector<std::pair<std::string, std::string>> PlsrAnalysis::DataProperties(const RcvrDataObj &d) {
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"Object", d.Name},
+      {"Data Start", FixedText(8, d.StartMJD)},
+      {"Aperture", std::to_string(d.Aperture)},
+      {"Delta T", FixedText(2, d.Interval * 1000)}};
+  for (int c = 0; c < 3; ++c) {
+    const bool present = c <= d.SlaveCount && d.HasPoints();
+    rows.emplace_back("Receiver " + std::to_string(c + 1) + " Frequency", present ? FixedText(2, d.Freq[c]) : "");
+    rows.emplace_back("Receiver " + std::to_string(c + 1) + " Relative Gain", present ? FixedText(3, d.Gain[c]) : "");
+  }
+  rows.emplace_back("# of Data Points", std::to_string(d.Points.size()));
+  rows.emplace_back("File", d.Saved && !d.FileName.empty() ? d.FileName : "Data Not Written to File");
+  return rows;
 }
 
 void PlsrAnalysis::ClearMeasurements() {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -72,6 +75,10 @@ void TPlsrChart::paintEvent(QPaintEvent *) {
     p.setPen(Qt::yellow);
     p.drawLine(vx_, 0, vx_, height());
   }
+  if (hy_ >= 0) {
+    p.setPen(Qt::magenta);
+    p.drawLine(0, hy_, kAnalysisWidth, hy_);
+  }
   // The reference cursor is shared by the three charts.
   if (model_.RefTime != 0 || rx_ >= 0) {
     const int rx = static_cast<int>(std::lround((model_.RefTime - model_.StartTime) * model_.ZoomFactor / interval));
@@ -82,7 +89,10 @@ void TPlsrChart::paintEvent(QPaintEvent *) {
 
 void TPlsrChart::mousePressEvent(QMouseEvent *event) {
   const int x = std::clamp(static_cast<int>(event->position().x()), 0, kAnalysisWidth);
-  if (event->button() == Qt::LeftButton) {
+  if (event->button() == Qt::LeftButton && model_.Mode[c_] == 'H') {
+    hy_ = std::clamp(static_cast<int>(event->position().y()), 0, ZeroY());
+    model_.PlaceHorizontal(c_, hy_, ZeroY());
+  } else if (event->button() == Qt::LeftButton) {
     vx_ = x;
     model_.PlaceVertical(c_, x);
   } else if (event->button() == Qt::RightButton) {
@@ -99,6 +109,7 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
   QMenu *file = menuBar()->addMenu("&File");
   loadAct_ = file->addAction("&Load...", this, [this] { LoadData(); });
   saveDataAct_ = file->addAction("&Save...", this, [this] { SaveData(); });
+  propsAct_ = file->addAction("&Properties...", this, [this] { ShowProperties(); });
   file->addSeparator();
   file->addAction("E&xit", this, [this] { close(); });
   QMenu *results = menuBar()->addMenu("&Results");
@@ -110,12 +121,42 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
   auto *v = new QVBoxLayout(central);
   for (int c = 0; c < 3; ++c) {
     auto *row = new QHBoxLayout;
+    auto *scale = new QVBoxLayout;
+    scale->addWidget(new QLabel("Vertical Scale", central));
+    gainSpin_[c] = new QSpinBox(central);
+    gainSpin_[c]->setRange(-3, 3);
+    gainLabel_[c] = new QLabel(central);
+    scale->addWidget(gainSpin_[c]);
+    scale->addWidget(gainLabel_[c]);
+    connect(gainSpin_[c], &QSpinBox::valueChanged, this, [this, c](int v) {
+      // The spinner moves one step at a time; the model keeps the gain within its limits.
+      while (std::log2(model_.DisplayGain[c]) < v && model_.GainUp(c)) {
+      }
+      while (std::log2(model_.DisplayGain[c]) > v && model_.GainDown(c)) {
+      }
+      SyncFromModel();
+    });
     charts_[c] = new TPlsrChart(model_, data_, c, central);
     charts_[c]->OnCursor = [this] { SyncFromModel(); };
-    cursorLabel_[c] = new QLabel(central);
-    cursorLabel_[c]->setMinimumWidth(160);
+    auto *fields = new QVBoxLayout;
+    cursorBtn_[c] = new QPushButton(central);
+    horzBtn_[c] = new QPushButton(central);
+    for (QPushButton *b : {cursorBtn_[c], horzBtn_[c]}) {
+      b->setCheckable(true);
+      b->setMinimumWidth(170);
+      fields->addWidget(b);
+    }
+    connect(cursorBtn_[c], &QPushButton::clicked, this, [this, c] {
+      model_.Mode[c] = 'V';
+      SyncFromModel();
+    });
+    connect(horzBtn_[c], &QPushButton::clicked, this, [this, c] {
+      model_.Mode[c] = 'H';
+      SyncFromModel();
+    });
+    row->addLayout(scale);
     row->addWidget(charts_[c]);
-    row->addWidget(cursorLabel_[c]);
+    row->addLayout(fields);
     v->addLayout(row);
   }
   auto *controls = new QHBoxLayout;
@@ -149,19 +190,49 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
   setCentralWidget(central);
 }
 
+void TPlsrAnalysisForm1::ShowProperties() {
+  if (!props_) {
+    props_ = new QDialog(this);
+    props_->setWindowTitle("Data Properties");
+    new QFormLayout(props_);
+  }
+  auto *form = static_cast<QFormLayout *>(props_->layout());
+  while (form->rowCount() > 0) form->removeRow(0);
+  for (const auto &[caption, value] : PlsrAnalysis::DataProperties(data_)) {
+    auto *field = new QLabel(S(value), props_);
+    field->setObjectName(S(caption));
+    form->addRow(S(caption), field);
+  }
+  props_->show();
+  props_->raise();
+}
+
 void TPlsrAnalysisForm1::Activate() {
-  if (data_.NewData) model_.ResetView(true);
+  if (data_.NewData) {
+    model_.ResetView(true);
+    for (TPlsrChart *chart : charts_) chart->ClearCursors();
+  }
   setWindowTitle(data_.Loaded ? S("Analyze " + ExtractFileName(data_.FileName)) : "Analyze Pulsar Data");
   SyncFromModel();
   show();
   raise();
   if (!data_.HasPoints())
     prompter_.tell("No Current Data to Analyze", "Select \"File\"->\"Load\" from Menu to begin.", Icon::Information);
+  else ShowProperties();
 }
 
 void TPlsrAnalysisForm1::SyncFromModel() {
   for (int c = 0; c < 3; ++c) {
-    cursorLabel_[c]->setText(S("Cursor " + std::to_string(c + 1) + ": " + FixedText(6, model_.VertTime[c]) + " Sec"));
+    cursorBtn_[c]->setText(S("Cursor " + std::to_string(c + 1) + ": " + FixedText(6, model_.VertTime[c])));
+    horzBtn_[c]->setText(S("H: " + ExpText(5, model_.HorzIntensity[c])));
+    cursorBtn_[c]->setChecked(model_.Mode[c] == 'V');
+    horzBtn_[c]->setChecked(model_.Mode[c] == 'H');
+    const int exponent = static_cast<int>(std::lround(std::log2(model_.DisplayGain[c])));
+    if (gainSpin_[c]->value() != exponent) {
+      const QSignalBlocker block(gainSpin_[c]);
+      gainSpin_[c]->setValue(exponent);
+    }
+    gainLabel_[c]->setText(S(TrimmedFixedText(3, model_.DisplayGain[c])));
     charts_[c]->update();
   }
   refLabel_->setText(S("Reference: " + FixedText(6, model_.RefTime)));
@@ -312,6 +383,8 @@ bool TPlsrAnalysisForm1::LoadData() {
     }
     dataDir_ = ExtractFileDir(*path);
     model_.ResetView(true);
+    for (TPlsrChart *chart : charts_) chart->ClearCursors();
+    ShowProperties();
     setWindowTitle(S("Analyze " + ExtractFileName(*path)));
     SyncFromModel();
     return true;

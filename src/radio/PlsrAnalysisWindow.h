@@ -14,6 +14,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace stelo {
 
@@ -31,6 +32,15 @@ public:
   void Activate();
   void SyncFromModel();
   TPlsrChart *chart(int c) const { return charts_[c]; }
+  // "Cursor 1".."Cursor 3" (click: vertical cursor mode) and the "H" fields (click: horizontal cursor mode).
+  QPushButton *cursorField(int c) const { return cursorBtn_[c]; }
+  QPushButton *horzField(int c) const { return horzBtn_[c]; }
+  // "Vertical Scale": the display gain as a power of two, -3..3.
+  QSpinBox *gainSpinner(int c) const { return gainSpin_[c]; }
+  QAction *propertiesAction() const { return propsAct_; }
+  QDialog *propertiesDialog() const { return props_; }
+  // "Data Properties" of the current data (not modal).
+  void ShowProperties();
   QAction *recordAction() const { return recordAct_; }
   QAction *saveMeasurementsAction() const { return saveMeasAct_; }
   QAction *reviewAction() const { return reviewAct_; }
@@ -67,7 +77,11 @@ private:
   std::string dataDir_;      // loading data files
   std::string saveDir_;      // saving data files
   std::array<TPlsrChart *, 3> charts_{};
-  std::array<QLabel *, 3> cursorLabel_{};
+  std::array<QPushButton *, 3> cursorBtn_{}, horzBtn_{};
+  std::array<QSpinBox *, 3> gainSpin_{};
+  std::array<QLabel *, 3> gainLabel_{};
+  QAction *propsAct_ = nullptr;
+  QDialog *props_ = nullptr;
   QLabel *refLabel_, *zoomLabel_;
   QAction *recordAct_ = nullptr, *saveMeasAct_ = nullptr, *reviewAct_ = nullptr, *clearAct_ = nullptr;
   QAction *loadAct_ = nullptr, *saveDataAct_ = nullptr;
@@ -91,12 +105,14 @@ private:
   QListWidget *list_;
 };
 
-// One chart: channel c of the data in the analysis view; left button places the vertical cursor, right the
-// reference cursor.
+// One chart: channel c of the data in the analysis view; left button places the vertical or the horizontal
+// cursor (the chart's mode), right the reference cursor.
 class TPlsrChart : public QWidget {
   Q_OBJECT
 public:
   TPlsrChart(PlsrAnalysis &model, RcvrDataObj &data, int channel, QWidget *parent);
+  // Cursors removed (after a full reset of the view).
+  void ClearCursors() { vx_ = rx_ = hy_ = -1; }
   std::function<void()> OnCursor;
   int ZeroY() const { return height() - 2; }
 
@@ -108,7 +124,7 @@ private:
   PlsrAnalysis &model_;
   RcvrDataObj &data_;
   int c_;
-  int vx_ = -1, rx_ = -1;
+  int vx_ = -1, rx_ = -1, hy_ = -1;
 };
 
 } // namespace stelo

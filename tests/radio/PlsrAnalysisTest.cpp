@@ -139,5 +139,54 @@ TEST_F(AnalysisFixture, ReviewSplitsLinesEditsTheCommentAndFindsText) {
   EXPECT_TRUE(a.MeasurementsSaved);
 }
 
+TEST_F(AnalysisFixture, DisplayGainsStayWithinAnEighthAndEightAndScaleTheHorizontalReading) {
+  PlsrAnalysis a(data);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(a.GainUp(1));
+  EXPECT_EQ(a.DisplayGain[1], 8);
+  EXPECT_FALSE(a.GainUp(1));
+  EXPECT_EQ(a.DisplayGain[1], 8);
+  EXPECT_EQ(a.DisplayGain[0], 1) << "each chart has its own gain";
+  // Channel 1 has the gain 0.5: 100 pixels above the zero line at display gain 8 read 100 / (0.5 x 100 x 8).
+  a.PlaceHorizontal(1, 28, 128);
+  EXPECT_DOUBLE_EQ(a.HorzIntensity[1], 0.25);
+  EXPECT_TRUE(a.Pending[1]);
+  for (int k = 0; k < 6; ++k) EXPECT_TRUE(a.GainDown(1));
+  EXPECT_EQ(a.DisplayGain[1], 0.125);
+  EXPECT_FALSE(a.GainDown(1));
+  a.Mode[1] = 'H';
+  a.ResetView(true);
+  EXPECT_EQ(a.DisplayGain[1], 1) << "a full reset brings the gains back";
+  EXPECT_EQ(a.Mode[1], 'V');
+  EXPECT_EQ(a.HorzIntensity[1], 0);
+}
+
+TEST_F(AnalysisFixture, DataPropertiesNameAbsentChannelsAndUnsavedData) {
+  auto rows = PlsrAnalysis::DataProperties(data);
+  auto value = [&](const std::string &caption) {
+    for (const auto &[c, v] : rows)
+      if (c == caption) return v;
+    ADD_FAILURE() << caption;
+    return std::string();
+  };
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows.front().first, "Object");
+  EXPECT_EQ(value("Object"), "B0329+54");
+  EXPECT_EQ(value("Data Start"), "55166.83337412");
+  EXPECT_EQ(value("Delta T"), "40.00");
+  EXPECT_EQ(value("Receiver 2 Frequency"), "600.00");
+  EXPECT_EQ(value("Receiver 2 Relative Gain"), "0.500");
+  EXPECT_EQ(value("Receiver 3 Frequency"), "1400.00");
+  EXPECT_EQ(value("# of Data Points"), "1600");
+  EXPECT_EQ(value("File"), "Data Not Written to File");
+  data.SlaveCount = 1;
+  data.Saved = true;
+  data.FileName = "C:\\DATA\\B0329_001.PLR";
+  rows = PlsrAnalysis::DataProperties(data);
+  EXPECT_EQ(value("Receiver 3 Frequency"), "") << "one slave: the third receiver was not recorded";
+  EXPECT_EQ(value("Receiver 3 Relative Gain"), "");
+  EXPECT_EQ(value("Receiver 2 Frequency"), "600.00");
+  EXPECT_EQ(value("File"), "C:\\DATA\\B0329_001.PLR");
+}
+
 } // namespace
 } // namespace stelo

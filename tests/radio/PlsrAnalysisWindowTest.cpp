@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
+#include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
 #include "radio/PlsrAnalysisWindow.h"
 #include "ui/Prompter.h"
@@ -219,6 +223,55 @@ TEST_F(AnalysisWindowFixture, DataAreSavedAndLoadedAgainAsPlr) {
   EXPECT_EQ(prompter.last().caption, kPulsarDataReadErrorTitle);
   EXPECT_EQ(data.Points.size(), 800u);
   EXPECT_EQ(prompter.pendingAnswers(), 0u);
+}
+
+TEST_F(AnalysisWindowFixture, HorizontalCursorReadsIntensityWithTheDisplayGain) {
+  const int zero = w->chart(0)->ZeroY();
+  w->horzField(0)->click();
+  EXPECT_EQ(w->model().Mode[0], 'H');
+  EXPECT_TRUE(w->horzField(0)->isChecked());
+  EXPECT_FALSE(w->cursorField(0)->isChecked());
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, zero - 100));
+  EXPECT_DOUBLE_EQ(w->model().HorzIntensity[0], 1.0);
+  EXPECT_EQ(w->model().VertTime[0], 0) << "in mode H the vertical cursor stays";
+  EXPECT_EQ(w->horzField(0)->text().toStdString(), "H: " + ExpText(5, 1.0));
+  EXPECT_TRUE(w->recordAction()->isEnabled());
+
+  w->gainSpinner(0)->setValue(1);
+  EXPECT_EQ(w->model().DisplayGain[0], 2);
+  w->gainSpinner(0)->setValue(3);
+  EXPECT_EQ(w->model().DisplayGain[0], 8);
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, zero - 100));
+  EXPECT_DOUBLE_EQ(w->model().HorzIntensity[0], 0.125);
+  w->gainSpinner(0)->setValue(-3);
+  EXPECT_EQ(w->model().DisplayGain[0], 0.125);
+  EXPECT_EQ(w->model().DisplayGain[1], 1);
+
+  w->cursorField(0)->click();
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, zero - 100));
+  EXPECT_NEAR(w->model().VertTime[0], 0.5, 1e-12);
+}
+
+TEST_F(AnalysisWindowFixture, PropertiesShowTheDataAndFollowALoad) {
+  ASSERT_NE(w->propertiesDialog(), nullptr) << "activation with data shows the properties";
+  EXPECT_TRUE(w->propertiesDialog()->isVisible());
+  auto field = [&](const char *caption) {
+    auto *l = w->propertiesDialog()->findChild<QLabel *>(caption);
+    return l ? l->text().toStdString() : std::string("(none)");
+  };
+  EXPECT_EQ(field("Object"), "PSR 0329+54");
+  EXPECT_EQ(field("# of Data Points"), "800");
+  EXPECT_EQ(field("File"), "Data Not Written to File");
+  prompter.answerPath(dir + "one.PLR");
+  ASSERT_TRUE(w->SaveData());
+  data.Name = "Other";
+  w->propertiesDialog()->hide();
+  prompter.answerPath(dir + "one.PLR");
+  ASSERT_TRUE(w->LoadData());
+  EXPECT_TRUE(w->propertiesDialog()->isVisible());
+  EXPECT_EQ(field("Object"), "PSR 0329+54");
+  EXPECT_EQ(field("File"), dir + "one.PLR");
+  EXPECT_EQ(w->propertiesDialog()->findChildren<QLabel *>("Object").size(), 1) << "rows are replaced, not added";
 }
 
 } // namespace
