@@ -117,6 +117,7 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
   reviewAct_ = results->addAction("&Review Recorded Measurements...", this, [this] { ReviewMeasurements(); });
   saveMeasAct_ = results->addAction("&Save Recorded Measurements...", this, [this] { SaveMeasurements(); });
   clearAct_ = results->addAction("&Clear Current Measurement List", this, [this] { ClearMeasurementList(); });
+  spreadsheetAct_ = results->addAction("S&preadsheet", this, [this] { Spreadsheet(); });
   auto *central = new QWidget(this);
   auto *v = new QVBoxLayout(central);
   for (int c = 0; c < 3; ++c) {
@@ -244,6 +245,7 @@ void TPlsrAnalysisForm1::SyncFromModel() {
   reviewAct_->setEnabled(!model_.MeasurementList.empty());
   clearAct_->setEnabled(!model_.MeasurementList.empty());
   saveDataAct_->setEnabled(data_.HasPoints());
+  spreadsheetAct_->setVisible(static_cast<bool>(OpenSpreadsheet));
 }
 
 void TPlsrAnalysisForm1::closeEvent(QCloseEvent *event) {
@@ -275,7 +277,7 @@ bool TPlsrAnalysisForm1::SaveMeasurements() {
                     "to save.\r\n\r\nDo you want to continue with the Save process?",
                     Icon::Warning, Buttons::YesNo) != Answer::Yes)
     return false;
-  std::string start = dir_ + "Pulsars.CSV";
+  std::string start = dir_ + measName_;
   for (;;) {
     auto path = prompter_.chooseSaveFile("Select File Name for Data Save", start, "Comma Delimited Text |*.CSV");
     if (!path) return false;
@@ -318,6 +320,7 @@ bool TPlsrAnalysisForm1::SaveMeasurements() {
     model_.MeasurementsSaved = true;
     model_.ResetReadings();
     dir_ = ExtractFileDir(*path);
+    measName_ = ExtractFileName(*path);
     SyncFromModel();
     return true;
   }
@@ -348,6 +351,20 @@ bool TPlsrAnalysisForm1::ClearMeasurementList() {
     return false;
   model_.ClearMeasurements();
   SyncFromModel();
+  return true;
+}
+
+bool TPlsrAnalysisForm1::Spreadsheet() {
+  if (!OpenSpreadsheet) return false;
+  if (!model_.MeasurementsSaved) {
+    const Answer a = prompter_.ask("Measurements Not Saved!",
+                                   "You have not saved all your recorded measurements!  You must save measurements "
+                                   "you want to transfer to the spreadsheet.\r\n\r\nSave Recorded Measurements Now?",
+                                   Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes && !SaveMeasurements()) return false;
+  }
+  OpenSpreadsheet(dir_ + measName_);
   return true;
 }
 

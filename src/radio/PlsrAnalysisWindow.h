@@ -61,6 +61,11 @@ public:
   bool SaveData();
   // Runs the review dialog; true for "Ok". Tests replace it to drive the dialog without a modal loop.
   std::function<bool(TPlsrReviewDlg &)> RunReview;
+  // "Results" -> "Spreadsheet": asks to save unsaved measurements, then passes the measurements file to the
+  // spreadsheet program here; the entry is offered only when this is set.
+  bool Spreadsheet();
+  std::function<void(const std::string &measurementsFile)> OpenSpreadsheet;
+  QAction *spreadsheetAction() const { return spreadsheetAct_; }
   // The window was closed by the student (it is only hidden).
   std::function<void()> OnClosed;
 
@@ -74,6 +79,7 @@ private:
   Prompter &prompter_;
   PlsrAnalysis model_;
   std::string dir_;          // measurements
+  std::string measName_ = "Pulsars.CSV";
   std::string dataDir_;      // loading data files
   std::string saveDir_;      // saving data files
   std::array<TPlsrChart *, 3> charts_{};
@@ -84,7 +90,7 @@ private:
   QDialog *props_ = nullptr;
   QLabel *refLabel_, *zoomLabel_;
   QAction *recordAct_ = nullptr, *saveMeasAct_ = nullptr, *reviewAct_ = nullptr, *clearAct_ = nullptr;
-  QAction *loadAct_ = nullptr, *saveDataAct_ = nullptr;
+  QAction *loadAct_ = nullptr, *saveDataAct_ = nullptr, *spreadsheetAct_ = nullptr;
 };
 
 // "Select Measurement Record": a copy of the measurement lines to edit (comment only), delete and search.

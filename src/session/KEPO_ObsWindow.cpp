@@ -446,6 +446,9 @@ TRadioLab &TEnvironment1::RadioPanel() {
     radio_->Analysis().OnClosed = [this] {
       Run([this] { env_.Menu("Radio &Pulsar Analysis").Enabled = true; });
     };
+    radio_->Analysis().OpenSpreadsheet = [this](const std::string &file) {
+      Run([this, &file] { env_.RunSpreadsheet(file); });
+    };
   }
   return *radio_;
 }

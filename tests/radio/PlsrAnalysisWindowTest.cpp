@@ -274,5 +274,31 @@ TEST_F(AnalysisWindowFixture, PropertiesShowTheDataAndFollowALoad) {
   EXPECT_EQ(w->propertiesDialog()->findChildren<QLabel *>("Object").size(), 1) << "rows are replaced, not added";
 }
 
+TEST_F(AnalysisWindowFixture, SpreadsheetGetsTheSavedMeasurementsFile) {
+  EXPECT_FALSE(w->spreadsheetAction()->isVisible()) << "without a spreadsheet the entry is not offered";
+  std::vector<std::string> opened;
+  w->OpenSpreadsheet = [&](const std::string &file) { opened.push_back(file); };
+  w->SyncFromModel();
+  EXPECT_TRUE(w->spreadsheetAction()->isVisible());
+  Record(10, "one");
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(w->Spreadsheet());
+  EXPECT_EQ(prompter.last().caption, "Measurements Not Saved!");
+  EXPECT_TRUE(opened.empty());
+  // "Yes": saved under a name of the student's choice, which the spreadsheet then gets.
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "Mine.CSV");
+  prompter.answer(Answer::Ok);
+  ASSERT_TRUE(w->Spreadsheet());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], dir + "Mine.CSV");
+  EXPECT_TRUE(FileExists(dir + "Mine.CSV"));
+  // Saved: no question.
+  prompter.clear();
+  ASSERT_TRUE(w->Spreadsheet());
+  EXPECT_TRUE(prompter.empty());
+  EXPECT_EQ(opened.size(), 2u);
+}
+
 } // namespace
 } // namespace stelo

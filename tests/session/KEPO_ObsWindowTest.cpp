@@ -263,6 +263,7 @@ TEST_F(ObsWindowFixture, PulsarToolsRunTheAnalysisWindow) {
   EXPECT_EQ(prompter.last().caption, "No Current Data to Analyze");
   EXPECT_FALSE(w.action("Radio &Pulsar Analysis")->isEnabled()) << "open: the entry waits for the window to close";
   EXPECT_TRUE(w.action("Radio Pulsar Analysis")->isVisible());
+  EXPECT_TRUE(analysis->spreadsheetAction()->isVisible()) << "the main window's spreadsheet serves the analysis";
 
   prompter.clear();
   w.action("&Save Measurements...")->trigger();
