@@ -107,6 +107,36 @@ void PlsrAnalysis::RecordCurrent(int c, const std::string &comment) {
   MeasurementsSaved = false;
 }
 
+std::string PlsrAnalysis::PrintTitle(const MeasurementHeader &h) { return "KEPO Pulsar Exercise - " + h.names[0]; }
+
+std::vector<std::string> PlsrAnalysis::PrintReportLines(const RcvrDataObj &d, const MeasurementHeader &h) {
+  std::vector<std::string> lines;
+  lines.push_back(h.dateText + " " + h.timeText + "     Laboratory Table Number " +
+                  (h.tableNo.empty() ? "(Not Recorded)" : h.tableNo));
+  lines.emplace_back();
+  for (const std::string &n : h.names)
+    if (!n.empty()) lines.push_back(n);
+  lines.emplace_back();
+  lines.push_back("Data Parameters:");
+  lines.push_back("Object: " + d.Name);
+  lines.push_back("Data Start: " + FixedText(8, d.StartMJD) + " (Julian Day Number - 2,400,000)");
+  lines.push_back("Telescope Aperture: " + std::to_string(d.Aperture) + " (Meters)");
+  lines.push_back("Number of Data Points: " + std::to_string(d.Points.size()) + " (per Receiver)");
+  lines.push_back("Time Interval Between Data Points: " + FixedText(2, d.Interval * 1000) + " (MilliSeconds)");
+  auto channels = [&](const std::string &title, int decimals, const std::array<Extended, 3> &v) {
+    lines.push_back(title);
+    for (int c = 0; c < 3; ++c)
+      lines.push_back("Receiver " + std::to_string(c + 1) + ": " +
+                      (c <= d.SlaveCount && d.HasPoints() ? FixedText(decimals, v[c]) : "(Receiver Not Recorded)"));
+  };
+  channels("Receiver Frequency (MHz):", 2, d.Freq);
+  channels("Receiver Gain (Relative):", 3, d.Gain);
+  lines.push_back("File Name: " + (d.Saved && !d.FileName.empty() ? d.FileName : "(Data Not Written To File)"));
+  lines.emplace_back();
+  lines.push_back("(Screen Image Printed on Next Page)");
+  return lines;
+}
+
 std::vector<std::pair<std::string, std::string>> PlsrAnalysis::DataProperties(const RcvrDataObj &d) {
   std::vector<std::pair<std::string, std::string>> rows = {
       {"Object", d.Name},

@@ -72,6 +72,9 @@ public:
 
   // The fields of a measurement line: commas inside double quotes belong to the field, the quotes are taken
   // off (an empty quoted field is empty).
+  // The printed report's title and its first page (the window's image follows on the second page).
+  static std::string PrintTitle(const MeasurementHeader &header);
+  static std::vector<std::string> PrintReportLines(const RcvrDataObj &data, const MeasurementHeader &header);
   // The data properties as (caption, value) rows in the order the dialog shows them.
   static std::vector<std::pair<std::string, std::string>> DataProperties(const RcvrDataObj &data);
   static std::vector<std::string> SplitMeasurementLine(const std::string &line);

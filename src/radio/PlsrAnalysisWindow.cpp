@@ -4,13 +4,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -110,6 +114,7 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
   loadAct_ = file->addAction("&Load...", this, [this] { LoadData(); });
   saveDataAct_ = file->addAction("&Save...", this, [this] { SaveData(); });
   propsAct_ = file->addAction("&Properties...", this, [this] { ShowProperties(); });
+  printAct_ = file->addAction("Print &Window...", this, [this] { PrintWindow(); });
   file->addSeparator();
   file->addAction("E&xit", this, [this] { close(); });
   QMenu *results = menuBar()->addMenu("&Results");
@@ -351,6 +356,44 @@ bool TPlsrAnalysisForm1::ClearMeasurementList() {
     return false;
   model_.ClearMeasurements();
   SyncFromModel();
+  return true;
+}
+
+void TPlsrAnalysisForm1::PrintWindow() {
+  if (QGuiApplication::platformName() == "offscreen") return; // no printers without a display
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  PrintTo(printer);
+  QApplication::restoreOverrideCursor();
+}
+
+bool TPlsrAnalysisForm1::PrintTo(QPrinter &printer) {
+  const MeasurementHeader h = Header ? Header() : MeasurementHeader{};
+  const std::string title = PlsrAnalysis::PrintTitle(h);
+  printer.setDocName(S(title));
+  const QPixmap image = grab();
+  QPainter p;
+  if (!p.begin(&printer)) return false;
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(10);
+  p.setFont(font);
+  const QFontMetrics fm(font, &printer);
+  const int left = printer.resolution() / 2;
+  int y = fm.lineSpacing();
+  p.drawText(left, y, S(title));
+  y += fm.lineSpacing();
+  for (const std::string &line : PlsrAnalysis::PrintReportLines(data_, h)) {
+    y += fm.lineSpacing();
+    p.drawText(left, y, S(line));
+  }
+  printer.newPage();
+  p.drawText(left, fm.lineSpacing(), S(title + " - Page 2"));
+  const QRect page = p.viewport().adjusted(left, 2 * fm.lineSpacing(), -left, -left);
+  const QPixmap scaled = image.scaled(page.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  p.drawPixmap(page.topLeft(), scaled);
+  p.end();
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 
@@ -64,6 +65,11 @@ public:
   // "Results" -> "Spreadsheet": asks to save unsaved measurements, then passes the measurements file to the
   // spreadsheet program here; the entry is offered only when this is set.
   bool Spreadsheet();
+  // "Print Window...": the printer dialog, then PrintTo.
+  void PrintWindow();
+  // The report page and the window's image on a second page; false when the printer cannot be used.
+  bool PrintTo(QPrinter &printer);
+  QAction *printAction() const { return printAct_; }
   std::function<void(const std::string &measurementsFile)> OpenSpreadsheet;
   QAction *spreadsheetAction() const { return spreadsheetAct_; }
   // The window was closed by the student (it is only hidden).
@@ -90,7 +96,7 @@ private:
   QDialog *props_ = nullptr;
   QLabel *refLabel_, *zoomLabel_;
   QAction *recordAct_ = nullptr, *saveMeasAct_ = nullptr, *reviewAct_ = nullptr, *clearAct_ = nullptr;
-  QAction *loadAct_ = nullptr, *saveDataAct_ = nullptr, *spreadsheetAct_ = nullptr;
+  QAction *loadAct_ = nullptr, *saveDataAct_ = nullptr, *spreadsheetAct_ = nullptr, *printAct_ = nullptr;
 };
 
 // "Select Measurement Record": a copy of the measurement lines to edit (comment only), delete and search.

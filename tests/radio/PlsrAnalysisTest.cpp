@@ -188,5 +188,42 @@ TEST_F(AnalysisFixture, DataPropertiesNameAbsentChannelsAndUnsavedData) {
   EXPECT_EQ(value("File"), "C:\\DATA\\B0329_001.PLR");
 }
 
+TEST_F(AnalysisFixture, PrintedReportNamesTheDataAndAbsentReceivers) {
+  data.SlaveCount = 1;
+  MeasurementHeader h{"12/13/2026", "4:10:00 AM", "", {"Ada", "", "Ben", ""}};
+  EXPECT_EQ(PlsrAnalysis::PrintTitle(h), "KEPO Pulsar Exercise - Ada");
+  const std::vector<std::string> lines = PlsrAnalysis::PrintReportLines(data, h);
+  const std::vector<std::string> expected = {
+      "12/13/2026 4:10:00 AM     Laboratory Table Number (Not Recorded)",
+      "",
+      "Ada",
+      "Ben",
+      "",
+      "Data Parameters:",
+      "Object: B0329+54",
+      "Data Start: 55166.83337412 (Julian Day Number - 2,400,000)",
+      "Telescope Aperture: 100 (Meters)",
+      "Number of Data Points: 1600 (per Receiver)",
+      "Time Interval Between Data Points: 40.00 (MilliSeconds)",
+      "Receiver Frequency (MHz):",
+      "Receiver 1: 400.00",
+      "Receiver 2: 600.00",
+      "Receiver 3: (Receiver Not Recorded)",
+      "Receiver Gain (Relative):",
+      "Receiver 1: 1.000",
+      "Receiver 2: 0.500",
+      "Receiver 3: (Receiver Not Recorded)",
+      "File Name: (Data Not Written To File)",
+      "",
+      "(Screen Image Printed on Next Page)"};
+  EXPECT_EQ(lines, expected);
+  h.tableNo = "7";
+  data.Saved = true;
+  data.FileName = "C:\\DATA\\B0329_001.PLR";
+  const std::vector<std::string> again = PlsrAnalysis::PrintReportLines(data, h);
+  EXPECT_EQ(again.front(), "12/13/2026 4:10:00 AM     Laboratory Table Number 7");
+  EXPECT_EQ(again[again.size() - 3], "File Name: C:\\DATA\\B0329_001.PLR");
+}
+
 } // namespace
 } // namespace stelo

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -298,6 +299,18 @@ TEST_F(AnalysisWindowFixture, SpreadsheetGetsTheSavedMeasurementsFile) {
   ASSERT_TRUE(w->Spreadsheet());
   EXPECT_TRUE(prompter.empty());
   EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(AnalysisWindowFixture, PrintingWritesTwoPages) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = (root / "report.pdf").string();
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  ASSERT_TRUE(w->PrintTo(printer));
+  EXPECT_EQ(printer.docName().toStdString(), "KEPO Pulsar Exercise - Ada");
+  std::string bytes;
+  ASSERT_EQ(ReadFileBytes(ProgramPath(root.string()) + "report.pdf", bytes), 0);
+  EXPECT_NE(bytes.find("/Count 2"), std::string::npos) << "the report page and the window's image";
 }
 
 } // namespace
