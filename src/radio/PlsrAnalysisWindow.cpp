@@ -246,7 +246,8 @@ void TPlsrAnalysisForm1::SyncFromModel() {
   bool pending = false;
   for (bool p : model_.Pending) pending |= p;
   recordAct_->setEnabled(pending && data_.HasPoints());
-  saveMeasAct_->setEnabled(!model_.MeasurementList.empty());
+  // Saved measurements are not offered for saving again until something changes.
+  saveMeasAct_->setEnabled(!model_.MeasurementList.empty() && !model_.MeasurementsSaved);
   reviewAct_->setEnabled(!model_.MeasurementList.empty());
   clearAct_->setEnabled(!model_.MeasurementList.empty());
   saveDataAct_->setEnabled(data_.HasPoints());

@@ -151,6 +151,7 @@ TEST_F(AnalysisWindowFixture, ReviewEditsDeletesAndFindsOnACopyUntilOk) {
   EXPECT_EQ(list[0], before[0]);
   EXPECT_EQ(PlsrAnalysis::SplitMeasurementLine(list[1])[7], "edited, with a comma");
   EXPECT_FALSE(w->model().MeasurementsSaved);
+  EXPECT_TRUE(w->saveMeasurementsAction()->isEnabled()) << "the edited list can be saved";
 }
 
 TEST_F(AnalysisWindowFixture, ClearAsksToSaveUnsavedMeasurementsFirst) {
@@ -294,6 +295,7 @@ TEST_F(AnalysisWindowFixture, SpreadsheetGetsTheSavedMeasurementsFile) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], dir + "Mine.CSV");
   EXPECT_TRUE(FileExists(dir + "Mine.CSV"));
+  EXPECT_FALSE(w->saveMeasurementsAction()->isEnabled()) << "saved: nothing new to save";
   // Saved: no question.
   prompter.clear();
   ASSERT_TRUE(w->Spreadsheet());
