@@ -91,15 +91,23 @@ void TPlsrChart::paintEvent(QPaintEvent *) {
   }
 }
 
-void TPlsrChart::mousePressEvent(QMouseEvent *event) {
-  const int x = std::clamp(static_cast<int>(event->position().x()), 0, kAnalysisWidth);
-  if (event->button() == Qt::LeftButton && model_.Mode[c_] == 'H') {
-    hy_ = std::clamp(static_cast<int>(event->position().y()), 0, ZeroY());
+void TPlsrChart::mouseMoveEvent(QMouseEvent *event) {
+  // Dragging moves the cursor of the button held down.
+  if (event->buttons() & Qt::LeftButton) PlaceCursor(Qt::LeftButton, event->position());
+  else if (event->buttons() & Qt::RightButton) PlaceCursor(Qt::RightButton, event->position());
+}
+
+void TPlsrChart::mousePressEvent(QMouseEvent *event) { PlaceCursor(event->button(), event->position()); }
+
+void TPlsrChart::PlaceCursor(Qt::MouseButton button, QPointF at) {
+  const int x = std::clamp(static_cast<int>(at.x()), 0, kAnalysisWidth);
+  if (button == Qt::LeftButton && model_.Mode[c_] == 'H') {
+    hy_ = std::clamp(static_cast<int>(at.y()), 0, ZeroY());
     model_.PlaceHorizontal(c_, hy_, ZeroY());
-  } else if (event->button() == Qt::LeftButton) {
+  } else if (button == Qt::LeftButton) {
     vx_ = x;
     model_.PlaceVertical(c_, x);
-  } else if (event->button() == Qt::RightButton) {
+  } else if (button == Qt::RightButton) {
     rx_ = x;
     model_.PlaceReference(x);
   }
@@ -175,6 +183,7 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
       SyncFromModel();
     });
     controls->addWidget(b);
+    return b;
   };
   add("Zoom In", [this] { return model_.ZoomIn(); });
   add("Zoom Out", [this] { return model_.ZoomOut(); });
@@ -182,14 +191,24 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
     model_.ResetView(false);
     return true;
   });
-  add("<", [this] {
-    model_.Pan(-1);
-    return true;
+  // Held down, a pan button moves the view at once and then every 100 ms.
+  for (int dir : {-1, +1}) {
+    panBtn_[dir > 0] = add(dir < 0 ? "<" : ">", [this, dir] {
+      model_.Pan(dir);
+      return true;
+    });
+    panBtn_[dir > 0]->setAutoRepeat(true);
+    panBtn_[dir > 0]->setAutoRepeatDelay(100);
+    panBtn_[dir > 0]->setAutoRepeatInterval(100);
+  }
+  controls->addWidget(new QLabel("Pan Rate", central));
+  panRate_ = new QSpinBox(central);
+  panRate_->setRange(1, 3);
+  connect(panRate_, &QSpinBox::valueChanged, this, [this](int v) {
+    model_.PanRate = v == 1 ? 1 : v == 2 ? 10 : 100;
+    SyncFromModel();
   });
-  add(">", [this] {
-    model_.Pan(+1);
-    return true;
-  });
+  controls->addWidget(panRate_);
   controls->addWidget(zoomLabel_);
   controls->addWidget(refLabel_);
   v->addLayout(controls);
@@ -242,6 +261,10 @@ void TPlsrAnalysisForm1::SyncFromModel() {
     charts_[c]->update();
   }
   refLabel_->setText(S("Reference: " + FixedText(6, model_.RefTime)));
+  {
+    const QSignalBlocker block(panRate_);
+    panRate_->setValue(model_.PanRate >= 100 ? 3 : model_.PanRate >= 10 ? 2 : 1);
+  }
   zoomLabel_->setText(S("Zm Factor " + TrimmedFixedText(3, model_.ZoomFactor)));
   bool pending = false;
   for (bool p : model_.Pending) pending |= p;

@@ -38,6 +38,9 @@ public:
   QPushButton *horzField(int c) const { return horzBtn_[c]; }
   // "Vertical Scale": the display gain as a power of two, -3..3.
   QSpinBox *gainSpinner(int c) const { return gainSpin_[c]; }
+  // "Horizontal Pan": the left and right buttons and the "Pan Rate" spinner (1, 10, 100 samples per step).
+  QPushButton *panButton(int dir) const { return panBtn_[dir > 0]; }
+  QSpinBox *panRateSpinner() const { return panRate_; }
   QAction *propertiesAction() const { return propsAct_; }
   QDialog *propertiesDialog() const { return props_; }
   // "Data Properties" of the current data (not modal).
@@ -92,6 +95,8 @@ private:
   std::array<QPushButton *, 3> cursorBtn_{}, horzBtn_{};
   std::array<QSpinBox *, 3> gainSpin_{};
   std::array<QLabel *, 3> gainLabel_{};
+  std::array<QPushButton *, 2> panBtn_{};
+  QSpinBox *panRate_ = nullptr;
   QAction *propsAct_ = nullptr;
   QDialog *props_ = nullptr;
   QLabel *refLabel_, *zoomLabel_;
@@ -131,11 +136,13 @@ public:
 protected:
   void paintEvent(QPaintEvent *) override;
   void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
   PlsrAnalysis &model_;
   RcvrDataObj &data_;
   int c_;
+  void PlaceCursor(Qt::MouseButton button, QPointF at);
   int vx_ = -1, rx_ = -1, hy_ = -1;
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -313,6 +315,27 @@ TEST_F(AnalysisWindowFixture, PrintingWritesTwoPages) {
   std::string bytes;
   ASSERT_EQ(ReadFileBytes(ProgramPath(root.string()) + "report.pdf", bytes), 0);
   EXPECT_NE(bytes.find("/Count 2"), std::string::npos) << "the report page and the window's image";
+}
+
+TEST_F(AnalysisWindowFixture, PanRateAndDraggedCursors) {
+  EXPECT_EQ(w->panRateSpinner()->value(), 2) << "the reset view pans 10 samples a step";
+  w->panButton(+1)->click();
+  EXPECT_NEAR(w->model().StartTime, 0.10, 1e-12);
+  w->panRateSpinner()->setValue(3);
+  EXPECT_EQ(w->model().PanRate, 100);
+  w->panButton(-1)->click();
+  EXPECT_NEAR(w->model().StartTime, -0.90, 1e-12);
+  w->panRateSpinner()->setValue(1);
+  w->panButton(+1)->click();
+  EXPECT_NEAR(w->model().StartTime, -0.89, 1e-12);
+  EXPECT_TRUE(w->panButton(+1)->autoRepeat()) << "held down, the button repeats";
+
+  QTest::mousePress(w->chart(1), Qt::LeftButton, {}, QPoint(10, 20));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(60, 20), w->chart(1)->mapToGlobal(QPointF(60, 20)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->chart(1), &drag);
+  QTest::mouseRelease(w->chart(1), Qt::LeftButton, {}, QPoint(60, 20));
+  EXPECT_NEAR(w->model().VertTime[1], w->model().TimeAtPixel(60), 1e-12) << "the cursor follows the drag";
 }
 
 } // namespace
