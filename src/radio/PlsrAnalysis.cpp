@@ -2,6 +2,8 @@
 // comma-separated measurements file.
 #include "radio/PlsrAnalysis.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "foundations/DateTime.h"
@@ -26,6 +28,7 @@ void PlsrAnalysis::ResetView(bool full) {
   EndTime = kAnalysisWidth * Interval();
   if (!full) return;
   DisplayGain = {1, 1, 1};
+  Mode = {'V', 'V', 'V'};
   ResetReadings();
   data_.NewData = false;
 }
@@ -62,6 +65,18 @@ void PlsrAnalysis::Pan(int dir) {
   EndTime += d;
 }
 
+bool PlsrAnalysis::GainUp(int c) {
+  if (DisplayGain.at(c) >= 8) return false;
+  DisplayGain[c] *= 2;
+  return true;
+}
+
+bool PlsrAnalysis::GainDown(int c) {
+  if (DisplayGain.at(c) <= 0.125) return false;
+  DisplayGain[c] /= 2;
+  return true;
+}
+
 void PlsrAnalysis::PlaceVertical(int c, int x) {
   VertTime.at(c) = TimeAtPixel(x);
   Pending[c] = true;
@@ -90,6 +105,99 @@ void PlsrAnalysis::RecordCurrent(int c, const std::string &comment) {
   MeasurementList.push_back(MeasurementLine(c));
   Pending[c] = false;
   MeasurementsSaved = false;
+}
+
+std::string PlsrAnalysis::PrintTitle(const MeasurementHeader &h) { return "KEPO Pulsar Exercise - " + h.names[0]; }
+
+std::vector<std::string> PlsrAnalysis::PrintReportLines(const RcvrDataObj &d, const MeasurementHeader &h) {
+  std::vector<std::string> lines;
+  lines.push_back(h.dateText + " " + h.timeText + "     Laboratory Table Number " +
+                  (h.tableNo.empty() ? "(Not Recorded)" : h.tableNo));
+  lines.emplace_back();
+  for (const std::string &n : h.names)
+    if (!n.empty()) lines.push_back(n);
+  lines.emplace_back();
+  lines.push_back("Data Parameters:");
+  lines.push_back("Object: " + d.Name);
+  lines.push_back("Data Start: " + FixedText(8, d.StartMJD) + " (Julian Day Number - 2,400,000)");
+  lines.push_back("Telescope Aperture: " + std::to_string(d.Aperture) + " (Meters)");
+  lines.push_back("Number of Data Points: " + std::to_string(d.Points.size()) + " (per Receiver)");
+  lines.push_back("Time Interval Between Data Points: " + FixedText(2, d.Interval * 1000) + " (MilliSeconds)");
+  auto channels = [&](const std::string &title, int decimals, const std::array<Extended, 3> &v) {
+    lines.push_back(title);
+    for (int c = 0; c < 3; ++c)
+      lines.push_back("Receiver " + std::to_string(c + 1) + ": " +
+                      (c <= d.SlaveCount && d.HasPoints() ? FixedText(decimals, v[c]) : "(Receiver Not Recorded)"));
+  };
+  channels("Receiver Frequency (MHz):", 2, d.Freq);
+  channels("Receiver Gain (Relative):", 3, d.Gain);
+  lines.push_back("File Name: " + (d.Saved && !d.FileName.empty() ? d.FileName : "(Data Not Written To File)"));
+  lines.emplace_back();
+  lines.push_back("(Screen Image Printed on Next Page)");
+  return lines;
+}
+
+std::vector<std::pair<std::string, std::string>> PlsrAnalysis::DataProperties(const RcvrDataObj &d) {
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"Object", d.Name},
+      {"Data Start", FixedText(8, d.StartMJD)},
+      {"Aperture", std::to_string(d.Aperture)},
+      {"Delta T", FixedText(2, d.Interval * 1000)}};
+  for (int c = 0; c < 3; ++c) {
+    const bool present = c <= d.SlaveCount && d.HasPoints();
+    rows.emplace_back("Receiver " + std::to_string(c + 1) + " Frequency", present ? FixedText(2, d.Freq[c]) : "");
+    rows.emplace_back("Receiver " + std::to_string(c + 1) + " Relative Gain", present ? FixedText(3, d.Gain[c]) : "");
+  }
+  rows.emplace_back("# of Data Points", std::to_string(d.Points.size()));
+  rows.emplace_back("File", d.Saved && !d.FileName.empty() ? d.FileName : "Data Not Written to File");
+  return rows;
+}
+
+void PlsrAnalysis::ClearMeasurements() {
+  MeasurementList.clear();
+  MeasurementsSaved = true;
+}
+
+std::vector<std::string> PlsrAnalysis::SplitMeasurementLine(const std::string &line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (char ch : line) {
+    if (ch == '"') quoted = !quoted;
+    else if (ch == ',' && !quoted) fields.emplace_back();
+    else fields.back() += ch;
+  }
+  return fields;
+}
+
+std::string PlsrAnalysis::WithComment(const std::string &line, const std::string &comment) {
+  // The comment is the 8th field: find its quotes by walking the fields as SplitMeasurementLine does.
+  size_t field = 0, begin = std::string::npos, end = std::string::npos;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) {
+      ++field;
+      if (field == 7) begin = i + 1;
+      if (field == 8) {
+        end = i;
+        break;
+      }
+    }
+  }
+  if (begin == std::string::npos) return line;
+  if (end == std::string::npos) end = line.size();
+  return line.substr(0, begin) + Quoted(comment.substr(0, 80)) + line.substr(end);
+}
+
+int PlsrAnalysis::FindMeasurement(const std::vector<std::string> &lines, const std::string &text, int after) {
+  auto lower = [](std::string s) {
+    for (char &ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  const std::string want = lower(text);
+  for (int i = std::max(after + 1, 0); i < static_cast<int>(lines.size()); ++i)
+    if (lower(lines[i]).find(want) != std::string::npos) return i;
+  return -1;
 }
 
 const char *PlsrAnalysis::ColumnTitles() {

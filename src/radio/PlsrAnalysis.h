@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "radio/RcvrData.h"
@@ -32,6 +33,8 @@ public:
   std::array<std::string, 3> Comment;
   double RefTime = 0;
   std::array<bool, 3> Pending{};
+  // The left-button mode per chart: 'V' vertical cursor, 'H' horizontal cursor.
+  std::array<char, 3> Mode{'V', 'V', 'V'};
   std::vector<std::string> MeasurementList;
   bool MeasurementsSaved = true;
 
@@ -44,6 +47,9 @@ public:
   bool ZoomIn();  // false at 8
   bool ZoomOut(); // false at 1/8
   void Pan(int dir); // dir -1 left (earlier), +1 right
+  // The display gain of channel c doubled / halved, within 1/8 .. 8; false at the limit.
+  bool GainUp(int c);
+  bool GainDown(int c);
   double TimeAtPixel(int x) const { return StartTime + x * Interval() / ZoomFactor; }
 
   // Left button in mode "V": the vertical cursor of channel c at pixel x.
@@ -60,6 +66,22 @@ public:
   // The file's text: the header block (for a new file) and every measurement line, CR LF ended.
   std::string MeasurementsFileText(const MeasurementHeader *header) const;
   static const char *ColumnTitles();
+  bool AnyPending() const { return Pending[0] || Pending[1] || Pending[2]; }
+  // "Clear Current Measurement List": the list emptied (and nothing left unsaved).
+  void ClearMeasurements();
+
+  // The fields of a measurement line: commas inside double quotes belong to the field, the quotes are taken
+  // off (an empty quoted field is empty).
+  // The printed report's title and its first page (the window's image follows on the second page).
+  static std::string PrintTitle(const MeasurementHeader &header);
+  static std::vector<std::string> PrintReportLines(const RcvrDataObj &data, const MeasurementHeader &header);
+  // The data properties as (caption, value) rows in the order the dialog shows them.
+  static std::vector<std::pair<std::string, std::string>> DataProperties(const RcvrDataObj &data);
+  static std::vector<std::string> SplitMeasurementLine(const std::string &line);
+  // The line with its comment (column 8) replaced by comment (at most 80 characters).
+  static std::string WithComment(const std::string &line, const std::string &comment);
+  // The first line after `after` (-1: from the top) that contains text, letter case ignored; -1 when none.
+  static int FindMeasurement(const std::vector<std::string> &lines, const std::string &text, int after);
 
 private:
   RcvrDataObj &data_;

@@ -3,24 +3,40 @@
 #include "radio/PlsrAnalysisWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
+#include "radio/PlsrSave.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
 
 namespace {
 QString S(const std::string &s) { return QString::fromStdString(s); }
+std::string UpperExt(const std::string &path) {
+  std::string ext = ExtractFileExt(path);
+  for (char &ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return ext;
+}
 } // namespace
 
 TPlsrChart::TPlsrChart(PlsrAnalysis &model, RcvrDataObj &data, int channel, QWidget *parent)
@@ -63,6 +79,10 @@ void TPlsrChart::paintEvent(QPaintEvent *) {
     p.setPen(Qt::yellow);
     p.drawLine(vx_, 0, vx_, height());
   }
+  if (hy_ >= 0) {
+    p.setPen(Qt::magenta);
+    p.drawLine(0, hy_, kAnalysisWidth, hy_);
+  }
   // The reference cursor is shared by the three charts.
   if (model_.RefTime != 0 || rx_ >= 0) {
     const int rx = static_cast<int>(std::lround((model_.RefTime - model_.StartTime) * model_.ZoomFactor / interval));
@@ -71,12 +91,23 @@ void TPlsrChart::paintEvent(QPaintEvent *) {
   }
 }
 
-void TPlsrChart::mousePressEvent(QMouseEvent *event) {
-  const int x = std::clamp(static_cast<int>(event->position().x()), 0, kAnalysisWidth);
-  if (event->button() == Qt::LeftButton) {
+void TPlsrChart::mouseMoveEvent(QMouseEvent *event) {
+  // Dragging moves the cursor of the button held down.
+  if (event->buttons() & Qt::LeftButton) PlaceCursor(Qt::LeftButton, event->position());
+  else if (event->buttons() & Qt::RightButton) PlaceCursor(Qt::RightButton, event->position());
+}
+
+void TPlsrChart::mousePressEvent(QMouseEvent *event) { PlaceCursor(event->button(), event->position()); }
+
+void TPlsrChart::PlaceCursor(Qt::MouseButton button, QPointF at) {
+  const int x = std::clamp(static_cast<int>(at.x()), 0, kAnalysisWidth);
+  if (button == Qt::LeftButton && model_.Mode[c_] == 'H') {
+    hy_ = std::clamp(static_cast<int>(at.y()), 0, ZeroY());
+    model_.PlaceHorizontal(c_, hy_, ZeroY());
+  } else if (button == Qt::LeftButton) {
     vx_ = x;
     model_.PlaceVertical(c_, x);
-  } else if (event->button() == Qt::RightButton) {
+  } else if (button == Qt::RightButton) {
     rx_ = x;
     model_.PlaceReference(x);
   }
@@ -85,20 +116,61 @@ void TPlsrChart::mousePressEvent(QMouseEvent *event) {
 
 TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, std::string dataDir, QWidget *parent)
     : QMainWindow(parent), data_(data), prompter_(prompter), model_(data), dir_(std::move(dataDir)) {
+  dataDir_ = saveDir_ = dir_;
   setWindowTitle("Analyze Pulsar Data");
+  QMenu *file = menuBar()->addMenu("&File");
+  loadAct_ = file->addAction("&Load...", this, [this] { LoadData(); });
+  saveDataAct_ = file->addAction("&Save...", this, [this] { SaveData(); });
+  propsAct_ = file->addAction("&Properties...", this, [this] { ShowProperties(); });
+  printAct_ = file->addAction("Print &Window...", this, [this] { PrintWindow(); });
+  file->addSeparator();
+  file->addAction("E&xit", this, [this] { close(); });
   QMenu *results = menuBar()->addMenu("&Results");
   recordAct_ = results->addAction("Record Current &Measurements...", this, [this] { RecordCurrentMeasurements(); });
+  reviewAct_ = results->addAction("&Review Recorded Measurements...", this, [this] { ReviewMeasurements(); });
   saveMeasAct_ = results->addAction("&Save Recorded Measurements...", this, [this] { SaveMeasurements(); });
+  clearAct_ = results->addAction("&Clear Current Measurement List", this, [this] { ClearMeasurementList(); });
+  spreadsheetAct_ = results->addAction("S&preadsheet", this, [this] { Spreadsheet(); });
   auto *central = new QWidget(this);
   auto *v = new QVBoxLayout(central);
   for (int c = 0; c < 3; ++c) {
     auto *row = new QHBoxLayout;
+    auto *scale = new QVBoxLayout;
+    scale->addWidget(new QLabel("Vertical Scale", central));
+    gainSpin_[c] = new QSpinBox(central);
+    gainSpin_[c]->setRange(-3, 3);
+    gainLabel_[c] = new QLabel(central);
+    scale->addWidget(gainSpin_[c]);
+    scale->addWidget(gainLabel_[c]);
+    connect(gainSpin_[c], &QSpinBox::valueChanged, this, [this, c](int v) {
+      // The spinner moves one step at a time; the model keeps the gain within its limits.
+      while (std::log2(model_.DisplayGain[c]) < v && model_.GainUp(c)) {
+      }
+      while (std::log2(model_.DisplayGain[c]) > v && model_.GainDown(c)) {
+      }
+      SyncFromModel();
+    });
     charts_[c] = new TPlsrChart(model_, data_, c, central);
     charts_[c]->OnCursor = [this] { SyncFromModel(); };
-    cursorLabel_[c] = new QLabel(central);
-    cursorLabel_[c]->setMinimumWidth(160);
+    auto *fields = new QVBoxLayout;
+    cursorBtn_[c] = new QPushButton(central);
+    horzBtn_[c] = new QPushButton(central);
+    for (QPushButton *b : {cursorBtn_[c], horzBtn_[c]}) {
+      b->setCheckable(true);
+      b->setMinimumWidth(170);
+      fields->addWidget(b);
+    }
+    connect(cursorBtn_[c], &QPushButton::clicked, this, [this, c] {
+      model_.Mode[c] = 'V';
+      SyncFromModel();
+    });
+    connect(horzBtn_[c], &QPushButton::clicked, this, [this, c] {
+      model_.Mode[c] = 'H';
+      SyncFromModel();
+    });
+    row->addLayout(scale);
     row->addWidget(charts_[c]);
-    row->addWidget(cursorLabel_[c]);
+    row->addLayout(fields);
     v->addLayout(row);
   }
   auto *controls = new QHBoxLayout;
@@ -111,6 +183,7 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
       SyncFromModel();
     });
     controls->addWidget(b);
+    return b;
   };
   add("Zoom In", [this] { return model_.ZoomIn(); });
   add("Zoom Out", [this] { return model_.ZoomOut(); });
@@ -118,41 +191,95 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
     model_.ResetView(false);
     return true;
   });
-  add("<", [this] {
-    model_.Pan(-1);
-    return true;
+  // Held down, a pan button moves the view at once and then every 100 ms.
+  for (int dir : {-1, +1}) {
+    panBtn_[dir > 0] = add(dir < 0 ? "<" : ">", [this, dir] {
+      model_.Pan(dir);
+      return true;
+    });
+    panBtn_[dir > 0]->setAutoRepeat(true);
+    panBtn_[dir > 0]->setAutoRepeatDelay(100);
+    panBtn_[dir > 0]->setAutoRepeatInterval(100);
+  }
+  controls->addWidget(new QLabel("Pan Rate", central));
+  panRate_ = new QSpinBox(central);
+  panRate_->setRange(1, 3);
+  connect(panRate_, &QSpinBox::valueChanged, this, [this](int v) {
+    model_.PanRate = v == 1 ? 1 : v == 2 ? 10 : 100;
+    SyncFromModel();
   });
-  add(">", [this] {
-    model_.Pan(+1);
-    return true;
-  });
+  controls->addWidget(panRate_);
   controls->addWidget(zoomLabel_);
   controls->addWidget(refLabel_);
   v->addLayout(controls);
   setCentralWidget(central);
 }
 
+void TPlsrAnalysisForm1::ShowProperties() {
+  if (!props_) {
+    props_ = new QDialog(this);
+    props_->setWindowTitle("Data Properties");
+    new QFormLayout(props_);
+  }
+  auto *form = static_cast<QFormLayout *>(props_->layout());
+  while (form->rowCount() > 0) form->removeRow(0);
+  for (const auto &[caption, value] : PlsrAnalysis::DataProperties(data_)) {
+    auto *field = new QLabel(S(value), props_);
+    field->setObjectName(S(caption));
+    form->addRow(S(caption), field);
+  }
+  props_->show();
+  props_->raise();
+}
+
 void TPlsrAnalysisForm1::Activate() {
-  if (data_.NewData) model_.ResetView(true);
+  if (data_.NewData) {
+    model_.ResetView(true);
+    for (TPlsrChart *chart : charts_) chart->ClearCursors();
+  }
   setWindowTitle(data_.Loaded ? S("Analyze " + ExtractFileName(data_.FileName)) : "Analyze Pulsar Data");
   SyncFromModel();
   show();
   raise();
   if (!data_.HasPoints())
     prompter_.tell("No Current Data to Analyze", "Select \"File\"->\"Load\" from Menu to begin.", Icon::Information);
+  else ShowProperties();
 }
 
 void TPlsrAnalysisForm1::SyncFromModel() {
   for (int c = 0; c < 3; ++c) {
-    cursorLabel_[c]->setText(S("Cursor " + std::to_string(c + 1) + ": " + FixedText(6, model_.VertTime[c]) + " Sec"));
+    cursorBtn_[c]->setText(S("Cursor " + std::to_string(c + 1) + ": " + FixedText(6, model_.VertTime[c])));
+    horzBtn_[c]->setText(S("H: " + ExpText(5, model_.HorzIntensity[c])));
+    cursorBtn_[c]->setChecked(model_.Mode[c] == 'V');
+    horzBtn_[c]->setChecked(model_.Mode[c] == 'H');
+    const int exponent = static_cast<int>(std::lround(std::log2(model_.DisplayGain[c])));
+    if (gainSpin_[c]->value() != exponent) {
+      const QSignalBlocker block(gainSpin_[c]);
+      gainSpin_[c]->setValue(exponent);
+    }
+    gainLabel_[c]->setText(S(TrimmedFixedText(3, model_.DisplayGain[c])));
     charts_[c]->update();
   }
   refLabel_->setText(S("Reference: " + FixedText(6, model_.RefTime)));
+  {
+    const QSignalBlocker block(panRate_);
+    panRate_->setValue(model_.PanRate >= 100 ? 3 : model_.PanRate >= 10 ? 2 : 1);
+  }
   zoomLabel_->setText(S("Zm Factor " + TrimmedFixedText(3, model_.ZoomFactor)));
   bool pending = false;
   for (bool p : model_.Pending) pending |= p;
   recordAct_->setEnabled(pending && data_.HasPoints());
-  saveMeasAct_->setEnabled(!model_.MeasurementList.empty());
+  // Saved measurements are not offered for saving again until something changes.
+  saveMeasAct_->setEnabled(!model_.MeasurementList.empty() && !model_.MeasurementsSaved);
+  reviewAct_->setEnabled(!model_.MeasurementList.empty());
+  clearAct_->setEnabled(!model_.MeasurementList.empty());
+  saveDataAct_->setEnabled(data_.HasPoints());
+  spreadsheetAct_->setVisible(static_cast<bool>(OpenSpreadsheet));
+}
+
+void TPlsrAnalysisForm1::closeEvent(QCloseEvent *event) {
+  event->accept();
+  if (OnClosed) OnClosed();
 }
 
 void TPlsrAnalysisForm1::RecordCurrentMeasurements() {
@@ -173,13 +300,17 @@ bool TPlsrAnalysisForm1::SaveMeasurements() {
     prompter_.tell("No Measurements Recorded!", "Nothing To Save!", Icon::Information);
     return false;
   }
-  std::string start = dir_ + "Pulsars.CSV";
+  if (model_.AnyPending() &&
+      prompter_.ask("Measurements Not Recorded!",
+                    "You have not recorded your current measurements!  You must record all measurements you want "
+                    "to save.\r\n\r\nDo you want to continue with the Save process?",
+                    Icon::Warning, Buttons::YesNo) != Answer::Yes)
+    return false;
+  std::string start = dir_ + measName_;
   for (;;) {
     auto path = prompter_.chooseSaveFile("Select File Name for Data Save", start, "Comma Delimited Text |*.CSV");
     if (!path) return false;
-    std::string ext = ExtractFileExt(*path);
-    for (char &ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (ext != ".CSV" &&
+    if (UpperExt(*path) != ".CSV" &&
         prompter_.ask("Extension Not .CSV!",
                       "The file extension you specified is not \".CSV\".  This may lead to confusion and errors when "
                       "identfying and loading the file into the Spreadsheet Program.\r\n\r\nDo you want to change "
@@ -218,9 +349,208 @@ bool TPlsrAnalysisForm1::SaveMeasurements() {
     model_.MeasurementsSaved = true;
     model_.ResetReadings();
     dir_ = ExtractFileDir(*path);
+    measName_ = ExtractFileName(*path);
     SyncFromModel();
     return true;
   }
+}
+
+bool TPlsrAnalysisForm1::ReviewMeasurements() {
+  TPlsrReviewDlg dlg(model_.MeasurementList, prompter_, this);
+  const bool ok = RunReview ? RunReview(dlg) : dlg.exec() == QDialog::Accepted;
+  if (!ok) return false;
+  model_.MeasurementList = dlg.lines();
+  model_.MeasurementsSaved = false;
+  SyncFromModel();
+  return true;
+}
+
+bool TPlsrAnalysisForm1::ClearMeasurementList() {
+  if (!model_.MeasurementsSaved) {
+    const Answer a = prompter_.ask(
+        "Recorded Measurements Not Saved!",
+        "You have not saved all your recorded measurements!  You will lose recorded measurements if you clear the "
+        "list now without saving.\r\n\r\nSave recorded measurements now?",
+        Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes && !SaveMeasurements()) return false;
+  }
+  if (prompter_.ask("Clear Measurement List", "Clear List of All Current Measurements?", Icon::Question,
+                    Buttons::YesNo) != Answer::Yes)
+    return false;
+  model_.ClearMeasurements();
+  SyncFromModel();
+  return true;
+}
+
+void TPlsrAnalysisForm1::PrintWindow() {
+  if (QGuiApplication::platformName() == "offscreen") return; // no printers without a display
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  PrintTo(printer);
+  QApplication::restoreOverrideCursor();
+}
+
+bool TPlsrAnalysisForm1::PrintTo(QPrinter &printer) {
+  const MeasurementHeader h = Header ? Header() : MeasurementHeader{};
+  const std::string title = PlsrAnalysis::PrintTitle(h);
+  printer.setDocName(S(title));
+  const QPixmap image = grab();
+  QPainter p;
+  if (!p.begin(&printer)) return false;
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(10);
+  p.setFont(font);
+  const QFontMetrics fm(font, &printer);
+  const int left = printer.resolution() / 2;
+  int y = fm.lineSpacing();
+  p.drawText(left, y, S(title));
+  y += fm.lineSpacing();
+  for (const std::string &line : PlsrAnalysis::PrintReportLines(data_, h)) {
+    y += fm.lineSpacing();
+    p.drawText(left, y, S(line));
+  }
+  printer.newPage();
+  p.drawText(left, fm.lineSpacing(), S(title + " - Page 2"));
+  const QRect page = p.viewport().adjusted(left, 2 * fm.lineSpacing(), -left, -left);
+  const QPixmap scaled = image.scaled(page.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  p.drawPixmap(page.topLeft(), scaled);
+  p.end();
+  return true;
+}
+
+bool TPlsrAnalysisForm1::Spreadsheet() {
+  if (!OpenSpreadsheet) return false;
+  if (!model_.MeasurementsSaved) {
+    const Answer a = prompter_.ask("Measurements Not Saved!",
+                                   "You have not saved all your recorded measurements!  You must save measurements "
+                                   "you want to transfer to the spreadsheet.\r\n\r\nSave Recorded Measurements Now?",
+                                   Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes && !SaveMeasurements()) return false;
+  }
+  OpenSpreadsheet(dir_ + measName_);
+  return true;
+}
+
+bool TPlsrAnalysisForm1::LoadData() {
+  if (data_.HasPoints() && !data_.Saved) {
+    const Answer a = prompter_.ask("Recorded Pulsar Data Not Saved!",
+                                   "You have not saved your current pulsar data!  You will lose recorded pulsar data "
+                                   "if you load without saving.\r\n\r\nSave current data now?",
+                                   Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    // Data the student chose to keep are never dropped when their save did not complete.
+    if (a == Answer::Yes && !SaveData()) return false;
+  }
+  std::string start = dataDir_ + "*.PLR";
+  for (;;) {
+    auto path = prompter_.chooseOpenFile("Select Data File to Load", start, "Pulsar Data Files (*.PLR)|*.PLR");
+    if (!path) return false;
+    if (UpperExt(*path) != ".PLR") {
+      const Answer a = prompter_.ask("Extension Not .PLR!",
+                                     "The extension on the file you selected is not \".PLR\".  Loading a file in the "
+                                     "wrong format will cause errors!\r\n\r\nDo you want to change your selection?",
+                                     Icon::Warning, Buttons::YesNoCancel);
+      if (a == Answer::Cancel) return false;
+      if (a == Answer::Yes) {
+        start = *path;
+        continue;
+      }
+    }
+    const int rc = data_.Read(*path);
+    if (rc != 0) {
+      prompter_.tell(kPulsarDataReadErrorTitle, PulsarDataReadErrorText(*path, rc, data_.BadLine()), Icon::Stop);
+      return false;
+    }
+    dataDir_ = ExtractFileDir(*path);
+    model_.ResetView(true);
+    for (TPlsrChart *chart : charts_) chart->ClearCursors();
+    ShowProperties();
+    setWindowTitle(S("Analyze " + ExtractFileName(*path)));
+    SyncFromModel();
+    return true;
+  }
+}
+
+bool TPlsrAnalysisForm1::SaveData() {
+  const bool ok = SavePulsarData(data_, prompter_, saveDir_);
+  SyncFromModel();
+  return ok;
+}
+
+TPlsrReviewDlg::TPlsrReviewDlg(std::vector<std::string> lines, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), lines_(std::move(lines)), prompter_(prompter) {
+  setWindowTitle("Select Measurement Record");
+  auto *v = new QVBoxLayout(this);
+  list_ = new QListWidget(this);
+  v->addWidget(list_);
+  auto *buttons = new QHBoxLayout;
+  auto add = [&](const QString &text, auto f) {
+    auto *b = new QPushButton(text, this);
+    connect(b, &QPushButton::clicked, this, f);
+    buttons->addWidget(b);
+  };
+  add("&Edit...", [this] { Edit(); });
+  add("&Delete", [this] { Delete(); });
+  add("&Find...", [this] { Find(); });
+  add("&Ok", [this] { accept(); });
+  add("&Cancel", [this] { reject(); });
+  v->addLayout(buttons);
+  Fill(-1);
+}
+
+void TPlsrReviewDlg::Fill(int selected) {
+  list_->clear();
+  for (const std::string &line : lines_) list_->addItem(S(line));
+  list_->setCurrentRow(selected);
+}
+
+void TPlsrReviewDlg::Edit() {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+    prompter_.tell("No Item Selected!", "Select Item for Edit.", Icon::Information);
+    return;
+  }
+  std::vector<std::string> f = PlsrAnalysis::SplitMeasurementLine(lines_[row]);
+  f.resize(std::max<size_t>(f.size(), 8));
+  auto field = [&](size_t i, size_t width) { return f[i].substr(0, width); };
+  std::string rest;
+  for (size_t i = 8; i < f.size(); ++i) rest += (i > 8 ? "," : "") + f[i];
+  const std::string prompt = "Object: " + field(0, 40) + "\r\nFrequency (MHz): " + field(1, 7) + "\r\nGain: " +
+                             field(2, 5) + "\r\nReference (Sec): " + field(3, 9) + "\r\nVertical (Sec): " +
+                             field(4, 9) + "\r\nHorizontal (Rel): " + field(5, 10) + "\r\nStart (JD): " + field(6, 14) +
+                             "\r\n" + rest.substr(0, 100) + "\r\nComment: ";
+  auto comment = prompter_.askText("Measurement Data", prompt, field(7, 81));
+  if (!comment) return;
+  lines_[row] = PlsrAnalysis::WithComment(lines_[row], *comment);
+  Fill(row);
+}
+
+void TPlsrReviewDlg::Delete() {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+    prompter_.tell("No Item Selected!", "Select Item for Deletion.", Icon::Information);
+    return;
+  }
+  if (prompter_.ask("Confirm Deletion", "Delete Selected Item from List?", Icon::Question, Buttons::YesNo) !=
+      Answer::Yes)
+    return;
+  lines_.erase(lines_.begin() + row);
+  Fill(std::min(row, static_cast<int>(lines_.size()) - 1));
+}
+
+void TPlsrReviewDlg::Find() {
+  auto text = prompter_.askText("Find Record Containing...", "Find Record Containing...", {});
+  if (!text || text->empty()) return;
+  const int found = PlsrAnalysis::FindMeasurement(lines_, *text, list_->currentRow());
+  if (found < 0) {
+    prompter_.tell("String Not Found", "\"" + *text + "\" Not Found.", Icon::Information);
+    return;
+  }
+  list_->setCurrentRow(found);
 }
 
 } // namespace stelo

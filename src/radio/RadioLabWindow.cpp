@@ -200,6 +200,7 @@ void TRadioLab::OpenReceiver() {
     r.OnSaveRecorded = [this] { SavePulsarData(model_.Data(), prompter_, saveDir_); };
     r.OnEnableSaveMenu = [this] { saveRecordedAct_->setEnabled(true); };
     r.OnShowAnalysis = [this] { Analysis().Activate(); };
+    r.OnShowProperties = [this] { Analysis().ShowProperties(); };
     // The receivers go once their window is gone, outside the window's own close handling.
     rcvrWindow_->OnClosed = [this] {
       QTimer::singleShot(0, this, [this] {

@@ -922,10 +922,10 @@ void Environment::OpenHelp(const std::string &caption) {
   if (IsOneOf(caption, kHelpItems) && Enabled(caption)) Hooks.OpenHelp(caption);
 }
 
-void Environment::RunSpreadsheet() {
+void Environment::RunSpreadsheet(const std::string &startPath) {
   if (spreadsheet_->AlreadyRunning(prompter_, *sound_)) return;
   std::optional<std::string> file = prompter_.chooseOpenFile(
-      "Select data to pass to spreadsheet.", OptsWork.UserDir,
+      "Select data to pass to spreadsheet.", startPath.empty() ? OptsWork.UserDir : startPath,
       "Comma-Separated Values (*.CSV)|*.CSV|Excel Spreadsheets (*.XLS)|*.XLS|All Files (*.*)|*.*");
   if (!file) return;
   std::string program = OptsWork.SpShtPgm;
@@ -939,7 +939,8 @@ void Environment::RunSpreadsheet() {
       return;
     }
   }
-  if (spreadsheet_->Run(program, {*file}, OptsWork.UserDir, prompter_)) Log.WriteComponent("Spreadsheet Program");
+  const std::string workDir = startPath.empty() ? OptsWork.UserDir : ExtractFileDir(*file);
+  if (spreadsheet_->Run(program, {*file}, workDir, prompter_)) Log.WriteComponent("Spreadsheet Program");
 }
 
 void Environment::RunDS9() {

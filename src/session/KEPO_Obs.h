@@ -276,8 +276,10 @@ public:
   void ShowToolWindow(const std::string &entry);
   // "&On Help", "&Topics...", "&User".
   void OpenHelp(const std::string &caption);
-  // "Sp&readsheet", "&Image Processing (DS9)", "&Astrometry Module".
-  void RunSpreadsheet();
+  // "Sp&readsheet", "&Image Processing (DS9)", "&Astrometry Module". The spreadsheet's file dialog starts
+  // at startPath when one is given (a tool's own data file), and the program then runs in the chosen file's
+  // directory; otherwise both are the user directory.
+  void RunSpreadsheet(const std::string &startPath = {});
   void RunDS9();
   void RunAstrometry();
   // "&2MASS Catalog", "Project &KEPO", "&NVO".

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundations/DtUTdlg.h"
 #include "foundations/PathUt.h"
@@ -28,6 +29,7 @@
 #include "session/OptionsDlg.h"
 #include "session/RadiOptsDlg.h"
 #include "telescope/ObsLabWindow.h"
+#include "radio/PlsrAnalysisWindow.h"
 #include "radio/RadioLabWindow.h"
 #include "ui/Prompter.h"
 #include "ui/QtSound.h"
@@ -257,6 +259,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
 
   sky_ = StarlessSky(2 * kSlitHalfWidth + 1, 434 - kDomeBase);
   WireHooks();
+  WirePulsarTools();
   SyncFromModel();
 }
 
@@ -410,15 +413,7 @@ void TEnvironment1::WireHooks() {
       delete radio_;
       radio_ = nullptr;
     }
-    if (!radio_) {
-      radio_ = new TRadioLab(env_.RadiOptsWork, env_.ObsClock, prompter_, nullptr);
-      radio_->OnClosed = [this] { Run([this] { env_.RadioPanelClosed(); }); };
-      radio_->ShowMainWindow = [this] {
-        showNormal();
-        raise();
-      };
-      radio_->SetHotList(Telescope().model().hotList());
-    }
+    RadioPanel();
     if (!radio_->Open()) {
       // The pulsar catalogue could not be read (the panel said so): the radio switch goes off again.
       QTimer::singleShot(0, this, [this] { Run([this] { env_.SetRadioSwitch(false); }); });
@@ -435,6 +430,53 @@ void TEnvironment1::WireHooks() {
     TUTTimeDlg dlg(prompter_, clock, env_.Exercise, cancelAllowed, env_.OptsWork.EditMode, this);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.clock();
+  };
+}
+
+TRadioLab &TEnvironment1::RadioPanel() {
+  if (!radio_) {
+    radio_ = new TRadioLab(env_.RadiOptsWork, env_.ObsClock, prompter_, nullptr);
+    radio_->OnClosed = [this] { Run([this] { env_.RadioPanelClosed(); }); };
+    radio_->ShowMainWindow = [this] {
+      showNormal();
+      raise();
+    };
+    radio_->SetHotList(Telescope().model().hotList());
+    // Closing the analysis window hides it and offers "Radio &Pulsar Analysis" again.
+    radio_->Analysis().OnClosed = [this] {
+      Run([this] { env_.Menu("Radio &Pulsar Analysis").Enabled = true; });
+    };
+    radio_->Analysis().OpenSpreadsheet = [this](const std::string &file) {
+      Run([this, &file] { env_.RunSpreadsheet(file); });
+    };
+  }
+  return *radio_;
+}
+
+void TEnvironment1::WirePulsarTools() {
+  EnvironmentHooks &h = env_.Hooks;
+  static const char *const kPulsarTools[] = {"Radio &Pulsar Analysis", "&Review Measurements...",
+                                             "&Save Measurements...", "&Clear Measurement List"};
+  auto isPulsarTool = [](const std::string &caption) {
+    return std::find(std::begin(kPulsarTools), std::end(kPulsarTools), caption) != std::end(kPulsarTools);
+  };
+  // Other tools keep whatever hooks answer them.
+  auto available = h.ToolAvailable;
+  auto open = h.OpenTool;
+  h.ToolAvailable = [isPulsarTool, available](const std::string &caption) {
+    return isPulsarTool(caption) || (available && available(caption));
+  };
+  h.OpenTool = [this, isPulsarTool, open](const std::string &caption) {
+    if (!isPulsarTool(caption)) return open && open(caption);
+    TPlsrAnalysisForm1 &analysis = RadioPanel().Analysis();
+    if (caption == "Radio &Pulsar Analysis") {
+      analysis.Activate();
+      return true;
+    }
+    if (caption == "&Review Measurements...") analysis.ReviewMeasurements();
+    else if (caption == "&Save Measurements...") analysis.SaveMeasurements();
+    else analysis.ClearMeasurementList();
+    return true;
   };
 }
 

@@ -121,6 +121,10 @@ private:
   QAction *addAction(QMenu *menu, const std::string &caption, std::function<void()> handler = {});
   void SyncTimer(QTimer *timer, const TimerRec &rec, int &starts);
   void WireHooks();
+  // The pulsar analysis tools of the "&Tools" menu, on the radio panel's analysis window.
+  void WirePulsarTools();
+  // The radio panel, made (not shown) at its first use.
+  TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
   // Opens the options dialog on the stores; true when it was closed with OK.
   bool RunOptionsDialog();

@@ -102,5 +102,128 @@ TEST_F(AnalysisFixture, MeasurementLinesAndTheFileReadBackInASpreadsheet) {
   EXPECT_EQ(SpreadsheetFields(QString::fromStdString(a.MeasurementLine(2))).back(), "B0329_001.PLR");
 }
 
+// The review dialog splits a line back into its fields, edits only the comment and finds lines by any text.
+TEST_F(AnalysisFixture, ReviewSplitsLinesEditsTheCommentAndFindsText) {
+  PlsrAnalysis a(data);
+  a.PlaceReference(0);
+  a.PlaceVertical(0, 25);
+  a.RecordCurrent(0, "first, at 400");
+  a.PlaceVertical(1, 50);
+  a.RecordCurrent(1, "Second");
+  const std::string line = a.MeasurementList[0];
+  const std::vector<std::string> f = PlsrAnalysis::SplitMeasurementLine(line);
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f[0], "B0329+54");
+  EXPECT_EQ(f[3], "") << "a reading of 0 is an empty quoted field and shows empty";
+  EXPECT_EQ(f[4], "1.000000");
+  EXPECT_EQ(f[7], "first, at 400");
+  EXPECT_EQ(f[10], "100");
+
+  const std::string edited = PlsrAnalysis::WithComment(line, "new, text");
+  const std::vector<std::string> g = PlsrAnalysis::SplitMeasurementLine(edited);
+  ASSERT_EQ(g.size(), 11u);
+  EXPECT_EQ(g[7], "new, text");
+  for (size_t i = 0; i < g.size(); ++i)
+    if (i != 7) EXPECT_EQ(g[i], f[i]) << "field " << i << " must not change";
+  EXPECT_EQ(PlsrAnalysis::WithComment(line, "first, at 400"), line);
+
+  const auto &lines = a.MeasurementList;
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "SECOND", -1), 1);
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "b0329", -1), 0);
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "b0329", 0), 1) << "the search starts after the selection";
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "b0329", 1), -1);
+  EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "nowhere", -1), -1);
+
+  a.ClearMeasurements();
+  EXPECT_TRUE(a.MeasurementList.empty());
+  EXPECT_TRUE(a.MeasurementsSaved);
+}
+
+TEST_F(AnalysisFixture, DisplayGainsStayWithinAnEighthAndEightAndScaleTheHorizontalReading) {
+  PlsrAnalysis a(data);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(a.GainUp(1));
+  EXPECT_EQ(a.DisplayGain[1], 8);
+  EXPECT_FALSE(a.GainUp(1));
+  EXPECT_EQ(a.DisplayGain[1], 8);
+  EXPECT_EQ(a.DisplayGain[0], 1) << "each chart has its own gain";
+  // Channel 1 has the gain 0.5: 100 pixels above the zero line at display gain 8 read 100 / (0.5 x 100 x 8).
+  a.PlaceHorizontal(1, 28, 128);
+  EXPECT_DOUBLE_EQ(a.HorzIntensity[1], 0.25);
+  EXPECT_TRUE(a.Pending[1]);
+  for (int k = 0; k < 6; ++k) EXPECT_TRUE(a.GainDown(1));
+  EXPECT_EQ(a.DisplayGain[1], 0.125);
+  EXPECT_FALSE(a.GainDown(1));
+  a.Mode[1] = 'H';
+  a.ResetView(true);
+  EXPECT_EQ(a.DisplayGain[1], 1) << "a full reset brings the gains back";
+  EXPECT_EQ(a.Mode[1], 'V');
+  EXPECT_EQ(a.HorzIntensity[1], 0);
+}
+
+TEST_F(AnalysisFixture, DataPropertiesNameAbsentChannelsAndUnsavedData) {
+  auto rows = PlsrAnalysis::DataProperties(data);
+  auto value = [&](const std::string &caption) {
+    for (const auto &[c, v] : rows)
+      if (c == caption) return v;
+    ADD_FAILURE() << caption;
+    return std::string();
+  };
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows.front().first, "Object");
+  EXPECT_EQ(value("Object"), "B0329+54");
+  EXPECT_EQ(value("Data Start"), "55166.83337412");
+  EXPECT_EQ(value("Delta T"), "40.00");
+  EXPECT_EQ(value("Receiver 2 Frequency"), "600.00");
+  EXPECT_EQ(value("Receiver 2 Relative Gain"), "0.500");
+  EXPECT_EQ(value("Receiver 3 Frequency"), "1400.00");
+  EXPECT_EQ(value("# of Data Points"), "1600");
+  EXPECT_EQ(value("File"), "Data Not Written to File");
+  data.SlaveCount = 1;
+  data.Saved = true;
+  data.FileName = "C:\\DATA\\B0329_001.PLR";
+  rows = PlsrAnalysis::DataProperties(data);
+  EXPECT_EQ(value("Receiver 3 Frequency"), "") << "one slave: the third receiver was not recorded";
+  EXPECT_EQ(value("Receiver 3 Relative Gain"), "");
+  EXPECT_EQ(value("Receiver 2 Frequency"), "600.00");
+  EXPECT_EQ(value("File"), "C:\\DATA\\B0329_001.PLR");
+}
+
+TEST_F(AnalysisFixture, PrintedReportNamesTheDataAndAbsentReceivers) {
+  data.SlaveCount = 1;
+  MeasurementHeader h{"12/13/2026", "4:10:00 AM", "", {"Ada", "", "Ben", ""}};
+  EXPECT_EQ(PlsrAnalysis::PrintTitle(h), "KEPO Pulsar Exercise - Ada");
+  const std::vector<std::string> lines = PlsrAnalysis::PrintReportLines(data, h);
+  const std::vector<std::string> expected = {
+      "12/13/2026 4:10:00 AM     Laboratory Table Number (Not Recorded)",
+      "",
+      "Ada",
+      "Ben",
+      "",
+      "Data Parameters:",
+      "Object: B0329+54",
+      "Data Start: 55166.83337412 (Julian Day Number - 2,400,000)",
+      "Telescope Aperture: 100 (Meters)",
+      "Number of Data Points: 1600 (per Receiver)",
+      "Time Interval Between Data Points: 40.00 (MilliSeconds)",
+      "Receiver Frequency (MHz):",
+      "Receiver 1: 400.00",
+      "Receiver 2: 600.00",
+      "Receiver 3: (Receiver Not Recorded)",
+      "Receiver Gain (Relative):",
+      "Receiver 1: 1.000",
+      "Receiver 2: 0.500",
+      "Receiver 3: (Receiver Not Recorded)",
+      "File Name: (Data Not Written To File)",
+      "",
+      "(Screen Image Printed on Next Page)"};
+  EXPECT_EQ(lines, expected);
+  h.tableNo = "7";
+  data.Saved = true;
+  data.FileName = "C:\\DATA\\B0329_001.PLR";
+  const std::vector<std::string> again = PlsrAnalysis::PrintReportLines(data, h);
+  EXPECT_EQ(again.front(), "12/13/2026 4:10:00 AM     Laboratory Table Number 7");
+  EXPECT_EQ(again[again.size() - 3], "File Name: C:\\DATA\\B0329_001.PLR");
+}
+
 } // namespace
 } // namespace stelo

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
+#include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
 #include "radio/PlsrAnalysisWindow.h"
 #include "ui/Prompter.h"
@@ -60,6 +68,274 @@ TEST(PlsrAnalysisWindow, CursorReadingsAreRecordedAndSavedAsCsv) {
   ASSERT_EQ(ReadFileBytes(dir + "Pulsars.CSV", again), 0);
   EXPECT_EQ(again.size(), text.size() + w.model().MeasurementList[0].size() + 2);
   std::filesystem::remove_all(root);
+}
+
+// A window on data with two recorded measurement lines, in a fresh directory.
+struct AnalysisWindowFixture : ::testing::Test {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / "stelo_analysis_window_f";
+  std::string dir;
+  ScriptedPrompter prompter;
+  RcvrDataObj data;
+  std::unique_ptr<TPlsrAnalysisForm1> w;
+  void SetUp() override {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    dir = ProgramPath(root.string());
+    data.Name = "PSR 0329+54";
+    data.Freq = {400, 0, 0};
+    data.Interval = 0.01L;
+    data.Aperture = 100;
+    for (int i = 0; i < 800; ++i) data.Append(i % 71 == 35 ? 500 : 2, 0, 0);
+    data.NewData = true;
+    w = std::make_unique<TPlsrAnalysisForm1>(data, prompter, dir);
+    w->Header = [] { return MeasurementHeader{"12/13/2026", "4:20:00 AM", "3", {"Ada", "", "", ""}}; };
+    w->Activate();
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  void Record(int x, const std::string &comment) {
+    QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(x, 20));
+    prompter.answerText(comment);
+    w->RecordCurrentMeasurements();
+  }
+};
+
+TEST_F(AnalysisWindowFixture, ReviewEditsDeletesAndFindsOnACopyUntilOk) {
+  EXPECT_FALSE(w->reviewAction()->isEnabled());
+  EXPECT_FALSE(w->clearAction()->isEnabled());
+  Record(10, "one");
+  Record(20, "two");
+  Record(30, "three");
+  ASSERT_TRUE(w->reviewAction()->isEnabled());
+  EXPECT_TRUE(w->clearAction()->isEnabled());
+  const std::vector<std::string> before = w->model().MeasurementList;
+
+  // Cancel discards every edit.
+  w->RunReview = [&](TPlsrReviewDlg &dlg) {
+    dlg.list()->setCurrentRow(0);
+    prompter.answer(Answer::Yes);
+    dlg.Delete();
+    EXPECT_EQ(dlg.lines().size(), 2u);
+    return false;
+  };
+  EXPECT_FALSE(w->ReviewMeasurements());
+  EXPECT_EQ(w->model().MeasurementList, before);
+
+  w->RunReview = [&](TPlsrReviewDlg &dlg) {
+    prompter.clear();
+    dlg.Edit();
+    EXPECT_EQ(prompter.last().text, "Select Item for Edit.");
+    dlg.Delete();
+    EXPECT_EQ(prompter.last().text, "Select Item for Deletion.");
+    prompter.answerText(std::string("TWO"));
+    dlg.Find();
+    EXPECT_EQ(dlg.list()->currentRow(), 1) << "case-insensitive search from the top";
+    prompter.answerText(std::string("edited, with a comma"));
+    dlg.Edit();
+    EXPECT_EQ(prompter.last().caption, "Measurement Data");
+    EXPECT_NE(prompter.last().text.find("Object: PSR 0329+54"), std::string::npos);
+    prompter.answerText(std::string("nothing like it"));
+    dlg.Find();
+    EXPECT_EQ(prompter.last().caption, "String Not Found");
+    EXPECT_EQ(prompter.last().text, "\"nothing like it\" Not Found.");
+    dlg.list()->setCurrentRow(2);
+    prompter.answer(Answer::No);
+    dlg.Delete();
+    EXPECT_EQ(dlg.lines().size(), 3u) << "\"No\" keeps the line";
+    prompter.answer(Answer::Yes);
+    dlg.Delete();
+    EXPECT_EQ(dlg.list()->currentRow(), 1) << "after deleting the last line the selection is on the new last";
+    return true;
+  };
+  w->model().MeasurementsSaved = true;
+  ASSERT_TRUE(w->ReviewMeasurements());
+  const auto &list = w->model().MeasurementList;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], before[0]);
+  EXPECT_EQ(PlsrAnalysis::SplitMeasurementLine(list[1])[7], "edited, with a comma");
+  EXPECT_FALSE(w->model().MeasurementsSaved);
+  EXPECT_TRUE(w->saveMeasurementsAction()->isEnabled()) << "the edited list can be saved";
+}
+
+TEST_F(AnalysisWindowFixture, ClearAsksToSaveUnsavedMeasurementsFirst) {
+  Record(10, "one");
+  // Cancel at the first question keeps the list.
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(w->ClearMeasurementList());
+  EXPECT_EQ(w->model().MeasurementList.size(), 1u);
+  // "Yes" saves first; a save that is cancelled stops the clearing.
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(std::nullopt);
+  EXPECT_FALSE(w->ClearMeasurementList());
+  EXPECT_EQ(w->model().MeasurementList.size(), 1u);
+  // "Yes", saved, then the confirmation.
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "Pulsars.CSV");
+  prompter.answer(Answer::Ok);
+  prompter.answer(Answer::Yes);
+  EXPECT_TRUE(w->ClearMeasurementList());
+  EXPECT_TRUE(FileExists(dir + "Pulsars.CSV"));
+  EXPECT_EQ(prompter.last().text, "Clear List of All Current Measurements?");
+  EXPECT_TRUE(w->model().MeasurementList.empty());
+  EXPECT_FALSE(w->reviewAction()->isEnabled());
+  EXPECT_FALSE(w->clearAction()->isEnabled());
+  EXPECT_FALSE(w->saveMeasurementsAction()->isEnabled());
+  EXPECT_EQ(prompter.pendingAnswers(), 0u);
+}
+
+TEST_F(AnalysisWindowFixture, SavingWithAPendingReadingAsksFirst) {
+  Record(10, "one");
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, 20));
+  ASSERT_TRUE(w->model().Pending[0]);
+  prompter.answer(Answer::No);
+  EXPECT_FALSE(w->SaveMeasurements());
+  EXPECT_EQ(prompter.last().caption, "Measurements Not Recorded!");
+  EXPECT_FALSE(FileExists(dir + "Pulsars.CSV"));
+}
+
+TEST_F(AnalysisWindowFixture, DataAreSavedAndLoadedAgainAsPlr) {
+  // Loading over unsaved data: Cancel stops before any file dialog.
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(w->LoadData());
+  EXPECT_EQ(prompter.last().caption, "Recorded Pulsar Data Not Saved!");
+
+  prompter.clear();
+  prompter.answerPath(dir + "PSR 0329_001.PLR");
+  ASSERT_TRUE(w->SaveData());
+  EXPECT_TRUE(data.Saved);
+  ASSERT_TRUE(FileExists(dir + "PSR 0329_001.PLR"));
+
+  data.Empty();
+  data.Name = "No Data";
+  // A name without ".PLR": "Yes" returns to the dialog, "No" loads it anyway.
+  std::filesystem::copy_file(root / "PSR 0329_001.PLR", root / "copy.DAT");
+  prompter.answerPath(dir + "copy.DAT");
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "copy.DAT");
+  prompter.answer(Answer::No);
+  ASSERT_TRUE(w->LoadData());
+  EXPECT_EQ(data.Name, "PSR 0329+54");
+  EXPECT_EQ(data.Points.size(), 800u);
+  EXPECT_TRUE(data.Loaded);
+  EXPECT_EQ(w->windowTitle().toStdString(), "Analyze copy.DAT");
+  EXPECT_FALSE(w->model().AnyPending());
+
+  // A file that is not pulsar data: the message, and the data stay.
+  ASSERT_EQ(WriteFileAtomically(dir + "bad.PLR", "not pulsar data\r\n"), 0);
+  prompter.clear();
+  prompter.answerPath(dir + "bad.PLR");
+  EXPECT_FALSE(w->LoadData());
+  EXPECT_EQ(prompter.last().caption, kPulsarDataReadErrorTitle);
+  EXPECT_EQ(data.Points.size(), 800u);
+  EXPECT_EQ(prompter.pendingAnswers(), 0u);
+}
+
+TEST_F(AnalysisWindowFixture, HorizontalCursorReadsIntensityWithTheDisplayGain) {
+  const int zero = w->chart(0)->ZeroY();
+  w->horzField(0)->click();
+  EXPECT_EQ(w->model().Mode[0], 'H');
+  EXPECT_TRUE(w->horzField(0)->isChecked());
+  EXPECT_FALSE(w->cursorField(0)->isChecked());
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, zero - 100));
+  EXPECT_DOUBLE_EQ(w->model().HorzIntensity[0], 1.0);
+  EXPECT_EQ(w->model().VertTime[0], 0) << "in mode H the vertical cursor stays";
+  EXPECT_EQ(w->horzField(0)->text().toStdString(), "H: " + ExpText(5, 1.0));
+  EXPECT_TRUE(w->recordAction()->isEnabled());
+
+  w->gainSpinner(0)->setValue(1);
+  EXPECT_EQ(w->model().DisplayGain[0], 2);
+  w->gainSpinner(0)->setValue(3);
+  EXPECT_EQ(w->model().DisplayGain[0], 8);
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, zero - 100));
+  EXPECT_DOUBLE_EQ(w->model().HorzIntensity[0], 0.125);
+  w->gainSpinner(0)->setValue(-3);
+  EXPECT_EQ(w->model().DisplayGain[0], 0.125);
+  EXPECT_EQ(w->model().DisplayGain[1], 1);
+
+  w->cursorField(0)->click();
+  QTest::mouseClick(w->chart(0), Qt::LeftButton, {}, QPoint(50, zero - 100));
+  EXPECT_NEAR(w->model().VertTime[0], 0.5, 1e-12);
+}
+
+TEST_F(AnalysisWindowFixture, PropertiesShowTheDataAndFollowALoad) {
+  ASSERT_NE(w->propertiesDialog(), nullptr) << "activation with data shows the properties";
+  EXPECT_TRUE(w->propertiesDialog()->isVisible());
+  auto field = [&](const char *caption) {
+    auto *l = w->propertiesDialog()->findChild<QLabel *>(caption);
+    return l ? l->text().toStdString() : std::string("(none)");
+  };
+  EXPECT_EQ(field("Object"), "PSR 0329+54");
+  EXPECT_EQ(field("# of Data Points"), "800");
+  EXPECT_EQ(field("File"), "Data Not Written to File");
+  prompter.answerPath(dir + "one.PLR");
+  ASSERT_TRUE(w->SaveData());
+  data.Name = "Other";
+  w->propertiesDialog()->hide();
+  prompter.answerPath(dir + "one.PLR");
+  ASSERT_TRUE(w->LoadData());
+  EXPECT_TRUE(w->propertiesDialog()->isVisible());
+  EXPECT_EQ(field("Object"), "PSR 0329+54");
+  EXPECT_EQ(field("File"), dir + "one.PLR");
+  EXPECT_EQ(w->propertiesDialog()->findChildren<QLabel *>("Object").size(), 1) << "rows are replaced, not added";
+}
+
+TEST_F(AnalysisWindowFixture, SpreadsheetGetsTheSavedMeasurementsFile) {
+  EXPECT_FALSE(w->spreadsheetAction()->isVisible()) << "without a spreadsheet the entry is not offered";
+  std::vector<std::string> opened;
+  w->OpenSpreadsheet = [&](const std::string &file) { opened.push_back(file); };
+  w->SyncFromModel();
+  EXPECT_TRUE(w->spreadsheetAction()->isVisible());
+  Record(10, "one");
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(w->Spreadsheet());
+  EXPECT_EQ(prompter.last().caption, "Measurements Not Saved!");
+  EXPECT_TRUE(opened.empty());
+  // "Yes": saved under a name of the student's choice, which the spreadsheet then gets.
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "Mine.CSV");
+  prompter.answer(Answer::Ok);
+  ASSERT_TRUE(w->Spreadsheet());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], dir + "Mine.CSV");
+  EXPECT_TRUE(FileExists(dir + "Mine.CSV"));
+  EXPECT_FALSE(w->saveMeasurementsAction()->isEnabled()) << "saved: nothing new to save";
+  // Saved: no question.
+  prompter.clear();
+  ASSERT_TRUE(w->Spreadsheet());
+  EXPECT_TRUE(prompter.empty());
+  EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(AnalysisWindowFixture, PrintingWritesTwoPages) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = (root / "report.pdf").string();
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  ASSERT_TRUE(w->PrintTo(printer));
+  EXPECT_EQ(printer.docName().toStdString(), "KEPO Pulsar Exercise - Ada");
+  std::string bytes;
+  ASSERT_EQ(ReadFileBytes(ProgramPath(root.string()) + "report.pdf", bytes), 0);
+  EXPECT_NE(bytes.find("/Count 2"), std::string::npos) << "the report page and the window's image";
+}
+
+TEST_F(AnalysisWindowFixture, PanRateAndDraggedCursors) {
+  EXPECT_EQ(w->panRateSpinner()->value(), 2) << "the reset view pans 10 samples a step";
+  w->panButton(+1)->click();
+  EXPECT_NEAR(w->model().StartTime, 0.10, 1e-12);
+  w->panRateSpinner()->setValue(3);
+  EXPECT_EQ(w->model().PanRate, 100);
+  w->panButton(-1)->click();
+  EXPECT_NEAR(w->model().StartTime, -0.90, 1e-12);
+  w->panRateSpinner()->setValue(1);
+  w->panButton(+1)->click();
+  EXPECT_NEAR(w->model().StartTime, -0.89, 1e-12);
+  EXPECT_TRUE(w->panButton(+1)->autoRepeat()) << "held down, the button repeats";
+
+  QTest::mousePress(w->chart(1), Qt::LeftButton, {}, QPoint(10, 20));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(60, 20), w->chart(1)->mapToGlobal(QPointF(60, 20)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->chart(1), &drag);
+  QTest::mouseRelease(w->chart(1), Qt::LeftButton, {}, QPoint(60, 20));
+  EXPECT_NEAR(w->model().VertTime[1], w->model().TimeAtPixel(60), 1e-12) << "the cursor follows the drag";
 }
 
 } // namespace

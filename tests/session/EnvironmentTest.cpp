@@ -855,6 +855,18 @@ TEST_F(OutsideProgramsFixture, SpreadsheetAsksForAFileAndFindsItsProgram) {
             "The Spreadsheet Program is Already Running.\r\n\r\nUse Alt-Tab to Scan Current Modules.");
 }
 
+// A tool passes its own data file: the dialog starts there and the program runs in the chosen file's directory.
+TEST_F(OutsideProgramsFixture, SpreadsheetOfAToolStartsAtItsFile) {
+  Prepare();
+  const std::string file = env->OptsWork.UserDir + "MEAS\\Pulsars.CSV";
+  prompter.answerPath(file);
+  env->RunSpreadsheet(file);
+  EXPECT_EQ(prompter.last().text, file);
+  ASSERT_EQ(spreadsheet->calls.size(), 1u);
+  EXPECT_EQ(spreadsheet->calls[0].args, std::vector<std::string>{file});
+  EXPECT_EQ(spreadsheet->calls[0].dir, env->OptsWork.UserDir + "MEAS\\");
+}
+
 TEST_F(OutsideProgramsFixture, SpreadsheetFromTheOptionsIsUsedAsItIs) {
   Prepare([](OptsRec &o) { o.SpShtPgm = "localc"; });
   spreadsheet->assocResult = 31; // never asked

@@ -19,6 +19,7 @@
 #include "session/Dome.h"
 #include "session/KEPO_ObsWindow.h"
 #include "session/Launcher.h"
+#include "radio/PlsrAnalysisWindow.h"
 #include "radio/RadioLabWindow.h"
 #include "telescope/ObsLabWindow.h"
 #include "ui/Prompter.h"
@@ -165,14 +166,17 @@ TEST_F(ObsWindowFixture, MenusOfferOnlyWhatIsBuilt) {
 
   w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
   ASSERT_EQ(w.model().Stage, 3);
-  for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "Radio &Pulsar Analysis",
-                        "&HR Diagram Analysis", "&Cluster Data...", "&QSO List...", "&On Help", "&Topics...", "&User",
-                        "&Review Measurements..."}) {
+  for (const char *c : {"&Spectral Classification", "Spectrum &Measuring", "&HR Diagram Analysis", "&Cluster Data...",
+                        "&QSO List...", "&On Help", "&Topics...", "&User"}) {
     QAction *a = w.action(c);
     ASSERT_NE(a, nullptr) << c;
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << c;
   }
-  EXPECT_FALSE(w.menu("&Pulsar Results")->menuAction()->isVisible());
+  // The pulsar analysis is built: its entries are offered.
+  for (const char *c : {"Radio &Pulsar Analysis", "&Review Measurements...", "&Save Measurements...",
+                        "&Clear Measurement List"})
+    EXPECT_TRUE(w.action(c)->isVisible() && w.action(c)->isEnabled()) << c;
+  EXPECT_TRUE(w.menu("&Pulsar Results")->menuAction()->isVisible());
   // What is built stays offered: the radio telescope among it.
   EXPECT_TRUE(w.radioSwitch()->isVisibleTo(&w));
   for (const char *c : {"Access &0.4 Meter", "&Load Saved Data...", "Sp&readsheet", "&About...", "&Radio"})
@@ -242,4 +246,44 @@ TEST_F(ObsWindowFixture, TheRadioPanelOpensOnlyWithAReadablePulsarCatalogue) {
   ASSERT_NE(w.radioPanel()->viewHotListAction(), nullptr) << "the run's hot list is offered on the radio panel";
   w.model().Hooks.HideRadioPanel();
   EXPECT_FALSE(w.radioPanel()->isVisible());
+}
+
+// "Radio &Pulsar Analysis" and "&Pulsar Results" work on the radio panel's analysis window.
+TEST_F(ObsWindowFixture, PulsarToolsRunTheAnalysisWindow) {
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
+  ASSERT_TRUE(w.StartUp());
+  w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
+  ASSERT_EQ(w.model().Stage, 3);
+  prompter.clear();
+  w.action("Radio &Pulsar Analysis")->trigger();
+  ASSERT_NE(w.radioPanel(), nullptr);
+  TPlsrAnalysisForm1 *analysis = w.radioPanel()->analysisWindow();
+  ASSERT_NE(analysis, nullptr);
+  EXPECT_TRUE(analysis->isVisible());
+  EXPECT_EQ(prompter.last().caption, "No Current Data to Analyze");
+  EXPECT_FALSE(w.action("Radio &Pulsar Analysis")->isEnabled()) << "open: the entry waits for the window to close";
+  EXPECT_TRUE(w.action("Radio Pulsar Analysis")->isVisible());
+  EXPECT_TRUE(analysis->spreadsheetAction()->isVisible()) << "the main window's spreadsheet serves the analysis";
+
+  prompter.clear();
+  w.action("&Save Measurements...")->trigger();
+  EXPECT_EQ(prompter.last().text, "Nothing To Save!");
+  analysis->model().MeasurementList = {"\"B0329+54\",400.00"};
+  analysis->model().MeasurementsSaved = false;
+  prompter.answer(Answer::No);  // do not save first
+  prompter.answer(Answer::Yes); // clear
+  w.action("&Clear Measurement List")->trigger();
+  EXPECT_TRUE(analysis->model().MeasurementList.empty());
+  analysis->model().MeasurementList = {"\"B0329+54\",400.00"};
+  bool reviewed = false;
+  analysis->RunReview = [&](TPlsrReviewDlg &dlg) {
+    reviewed = dlg.lines().size() == 1;
+    return false;
+  };
+  w.action("&Review Measurements...")->trigger();
+  EXPECT_TRUE(reviewed);
+
+  analysis->close();
+  EXPECT_FALSE(analysis->isVisible());
+  EXPECT_TRUE(w.action("Radio &Pulsar Analysis")->isEnabled());
 }
