@@ -23,6 +23,7 @@
 #include "session/RadiOpts.h"
 #include "telescope/HotList.h"
 #include "ui/Prompter.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
@@ -72,7 +73,7 @@ TEST(PulsarRoad, B0329PlusFiftyFourGivesItsPublishedPeriodAndDispersionMeasure) 
   const std::string pgm = ProgramPath(kProgramDir);
   STELO_NEEDS_DATA(FileExists(pgm + "PULSARS.DAT") && FileExists(pgm + "Pulsars.HTL"),
                    "pulsar files have not been built (target stelo_data)");
-  const auto out = std::filesystem::temp_directory_path() / "stelo_pulsar_road";
+  const auto out = ::stelo::test::ScratchDir("stelo_pulsar_road");
   std::filesystem::create_directories(out);
   auto oldClock = ClockSource;
   double now = EncodeDateSerial(2009, 12, 1) + 3.0 / 24;

@@ -17,12 +17,13 @@
 #include "foundations/PathUt.h"
 #include "radio/PlsrAnalysisWindow.h"
 #include "ui/Prompter.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
 
 TEST(PlsrAnalysisWindow, CursorReadingsAreRecordedAndSavedAsCsv) {
-  const auto root = std::filesystem::temp_directory_path() / "stelo_analysis_window";
+  const auto root = ::stelo::test::ScratchDir("stelo_analysis_window");
   std::filesystem::create_directories(root);
   const std::string dir = ProgramPath(root.string());
   ScriptedPrompter prompter;
@@ -72,7 +73,7 @@ TEST(PlsrAnalysisWindow, CursorReadingsAreRecordedAndSavedAsCsv) {
 
 // A window on data with two recorded measurement lines, in a fresh directory.
 struct AnalysisWindowFixture : ::testing::Test {
-  std::filesystem::path root = std::filesystem::temp_directory_path() / "stelo_analysis_window_f";
+  std::filesystem::path root = ::stelo::test::ScratchDir("stelo_analysis_window_f");
   std::string dir;
   ScriptedPrompter prompter;
   RcvrDataObj data;

@@ -8,6 +8,7 @@
 
 #include "foundations/PathUt.h"
 #include "radio/PlsrList.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
@@ -100,7 +101,7 @@ TEST(PlsrList, ANonNumericOrMissingFieldFailsTheLine) {
 
 class PlsrListFile : public ::testing::Test {
 protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "stelo_plsrlist_test";
+  std::filesystem::path dir = ::stelo::test::ScratchDir("stelo_plsrlist_test");
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string Write(const std::string &name, const std::string &text) {

@@ -8,12 +8,13 @@
 #include "radio/PlsrSave.h"
 #include "radio/RcvrData.h"
 #include "ui/Prompter.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
 
 struct PlsrSaveFixture : ::testing::Test {
-  std::filesystem::path root = std::filesystem::temp_directory_path() / "stelo_plsrsave_test";
+  std::filesystem::path root = ::stelo::test::ScratchDir("stelo_plsrsave_test");
   std::string dir;
   ScriptedPrompter prompter;
   RcvrDataObj data;

@@ -11,6 +11,7 @@
 #include "radio/RadioLab.h"
 #include "session/RadiOpts.h"
 #include "ui/Prompter.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
@@ -33,7 +34,7 @@ PulsarRec Psr(const std::string &j, double raH, double dec) {
 
 class RadioLabFixture : public ::testing::Test {
 protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "stelo_radiolab_test";
+  std::filesystem::path dir = ::stelo::test::ScratchDir("stelo_radiolab_test");
   std::function<double()> oldClock;
   double now = EncodeDateSerial(2009, 12, 1) + 3.0 / 24;
   ScriptedPrompter prompter;

@@ -14,13 +14,14 @@
 #include "radio/RcvrWindow.h"
 #include "session/RadiOpts.h"
 #include "ui/Prompter.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
 
 class RadioWindowFixture : public ::testing::Test {
 protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "stelo_radiowindow_test";
+  std::filesystem::path dir = ::stelo::test::ScratchDir("stelo_radiowindow_test");
   std::function<double()> oldClock;
   double now = EncodeDateSerial(2009, 12, 1) + 3.0 / 24;
   ScriptedPrompter prompter;

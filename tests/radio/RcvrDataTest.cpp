@@ -6,6 +6,7 @@
 
 #include "foundations/PathUt.h"
 #include "radio/RcvrData.h"
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
@@ -102,7 +103,7 @@ TEST(RcvrData, RecordingStopsStoringAtTheLimitAndReplacesLoadedPoints) {
 }
 
 TEST(RcvrData, WriteAndReadAFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "stelo_rcvrdata_test";
+  const auto dir = ::stelo::test::ScratchDir("stelo_rcvrdata_test");
   std::filesystem::create_directories(dir);
   const std::string path = ProgramPath(dir.string()) + "B0329_001.PLR";
   RcvrDataObj d;
