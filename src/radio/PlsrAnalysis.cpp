@@ -12,7 +12,15 @@
 namespace stelo {
 
 namespace {
-std::string Quoted(const std::string &s) { return "\"" + s + "\""; }
+// A CSV field in double quotes; a double quote inside is doubled, as spreadsheets read it.
+std::string Quoted(const std::string &s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + "\"";
+}
 // A reading of 0 is an empty quoted field.
 std::string Reading(double v, const std::string &text) { return v == 0 ? "\"\"" : text; }
 } // namespace
@@ -161,10 +169,18 @@ void PlsrAnalysis::ClearMeasurements() {
 std::vector<std::string> PlsrAnalysis::SplitMeasurementLine(const std::string &line) {
   std::vector<std::string> fields(1);
   bool quoted = false;
-  for (char ch : line) {
-    if (ch == '"') quoted = !quoted;
-    else if (ch == ',' && !quoted) fields.emplace_back();
-    else fields.back() += ch;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (ch == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"'; // a doubled quote inside a quoted field
+      ++i;
+    } else if (ch == '"') {
+      quoted = !quoted;
+    } else if (ch == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += ch;
+    }
   }
   return fields;
 }

@@ -126,6 +126,13 @@ TEST_F(AnalysisFixture, ReviewSplitsLinesEditsTheCommentAndFindsText) {
   for (size_t i = 0; i < g.size(); ++i)
     if (i != 7) EXPECT_EQ(g[i], f[i]) << "field " << i << " must not change";
   EXPECT_EQ(PlsrAnalysis::WithComment(line, "first, at 400"), line);
+  // A double quote in a comment is doubled in the line and keeps every field in its place.
+  const std::string quote = PlsrAnalysis::WithComment(line, "the \"bright\" one, at 400");
+  EXPECT_NE(quote.find("\"the \"\"bright\"\" one, at 400\""), std::string::npos);
+  const std::vector<std::string> h = PlsrAnalysis::SplitMeasurementLine(quote);
+  ASSERT_EQ(h.size(), 11u);
+  EXPECT_EQ(h[7], "the \"bright\" one, at 400");
+  EXPECT_EQ(h[8], f[8]);
 
   const auto &lines = a.MeasurementList;
   EXPECT_EQ(PlsrAnalysis::FindMeasurement(lines, "SECOND", -1), 1);
