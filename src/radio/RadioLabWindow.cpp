@@ -153,6 +153,11 @@ void TRadioLab::SyncFromModel() {
   rcvrBtn_->setEnabled(c.receiver);
   slewMenuAction_->setEnabled(c.slewMenu);
   pulsarListAction_->setEnabled(c.pulsarList);
+  if (addToListAct_) {
+    addToListAct_->setEnabled(c.addToList);
+    loadHotListAct_->setVisible(model_.LoadHotListVisible());
+    saveHotListAct_->setVisible(model_.SaveUpdatedListVisible());
+  }
   readout_->setText(S("Date " + model_.DateText + "   Local " + model_.LocalTimeText + "   UT " + model_.UTText +
                       "\nJD " + model_.JDText + "   LST " + model_.LSTText + "\nRA " +
                       SexagesimalText(1, ":", ":", "", model_.ScopeRA) + "   Dec " +
@@ -179,6 +184,18 @@ void TRadioLab::SetHotList(HotListObj &list) {
     if (model_.ProgSlew) slewTimer_->start();
     SyncFromModel();
   });
+  addToListAct_ = hot->addAction("&Add Current Item to List...", this, [this] {
+    model_.AddCurrentToList();
+    SyncFromModel();
+  });
+  loadHotListAct_ = hot->addAction("&Load Hot List...", this, [this] {
+    model_.LoadHotList();
+    SyncFromModel();
+  });
+  saveHotListAct_ = hot->addAction("Save &Updated List...", this, [this] {
+    model_.SaveUpdatedList();
+    SyncFromModel();
+  });
   hotListForm_ = new THotListForm1(list, prompter_, this);
   if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
@@ -191,6 +208,7 @@ void TRadioLab::SetHotList(HotListObj &list) {
     coordsDlg_->b1950Button()->setEnabled(true);
     return ok;
   };
+  SyncFromModel();
 }
 
 void TRadioLab::OpenReceiver() {

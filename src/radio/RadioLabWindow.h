@@ -31,9 +31,12 @@ public:
   bool Open();
   void SyncFromModel();
   void ClockTick();
-  // Offers "&Hot List" -> "&View/Select from List..." on the given list (the run's shared hot list).
+  // Offers the "&Hot List" commands (view/select, add, load, save) on the given list (the run's shared hot list).
   void SetHotList(HotListObj &list);
   QAction *viewHotListAction() const { return viewHotListAct_; }
+  QAction *addToListAction() const { return addToListAct_; }
+  QAction *loadHotListAction() const { return loadHotListAct_; }
+  QAction *saveHotListAction() const { return saveHotListAct_; }
 
   QPushButton *slewButton(int dir) const { return slewBtn_[dir]; }
   QPushButton *trackingButton() const { return trackBtn_; }
@@ -66,6 +69,9 @@ private:
   QAction *slewMenuAction_ = nullptr;
   QAction *pulsarListAction_ = nullptr;
   QAction *viewHotListAct_ = nullptr;
+  QAction *addToListAct_ = nullptr;
+  QAction *loadHotListAct_ = nullptr;
+  QAction *saveHotListAct_ = nullptr;
   QAction *saveRecordedAct_ = nullptr;
   TPlsrAnalysisForm1 *analysis_ = nullptr;
   QMenu *slewMenu_ = nullptr;

@@ -12,7 +12,10 @@
 #include "radio/PlsrAnalysisWindow.h"
 #include "radio/RadioLabWindow.h"
 #include "radio/RcvrWindow.h"
+#include "session/KEPO_Obs.h"
+#include "session/Options.h"
 #include "session/RadiOpts.h"
+#include "telescope/HotList.h"
 #include "ui/Prompter.h"
 #include "ScratchDir.h"
 
@@ -131,6 +134,38 @@ TEST_F(RadioWindowFixture, DriveSlewButtonsAndReceiverFollowTheModel) {
   EXPECT_TRUE(panel.analysisWindow()->isVisible());
   EXPECT_TRUE(panel.saveRecordedAction()->isEnabled());
   EXPECT_EQ(rcvr->modeButton()->text(), "Receive");
+}
+
+TEST_F(RadioWindowFixture, HotListMenuOffersAddAndShowsLoadAndSaveByTheOptions) {
+  WriteCatalogue();
+  OptsRec listOpts;
+  int exercise = ExercisePulsars;
+  HotListObj list(listOpts, exercise, prompter);
+  {
+    opts.HtObjFl = false;
+    TRadioLab panel(opts, clock, prompter);
+    ASSERT_TRUE(panel.Open());
+    panel.SetHotList(list);
+    ASSERT_NE(panel.addToListAction(), nullptr);
+    EXPECT_EQ(panel.addToListAction()->text(), "&Add Current Item to List...");
+    EXPECT_TRUE(panel.addToListAction()->isVisible());
+    EXPECT_TRUE(panel.addToListAction()->isEnabled());
+    EXPECT_FALSE(panel.loadHotListAction()->isVisible());
+    EXPECT_FALSE(panel.saveHotListAction()->isVisible());
+    list.Verify = [](ObjctDat &) { return true; };
+    panel.addToListAction()->trigger();
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(prompter.last().caption, "Observation List");
+  }
+  opts.HtObjFl = true;
+  listOpts.EditMode = true;
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.SetHotList(list);
+  EXPECT_EQ(panel.loadHotListAction()->text(), "&Load Hot List...");
+  EXPECT_TRUE(panel.loadHotListAction()->isVisible());
+  EXPECT_EQ(panel.saveHotListAction()->text(), "Save &Updated List...");
+  EXPECT_TRUE(panel.saveHotListAction()->isVisible());
 }
 
 } // namespace
