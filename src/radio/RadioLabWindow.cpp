@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "telescope/HotList.h"
 #include "telescope/HotListWindow.h"
 #include "ui/Prompter.h"
+#include "ui/SlewKeys.h"
 
 namespace stelo {
 
@@ -244,6 +246,39 @@ void TRadioLab::SetCoordinates() {
   if (coordsDlg_->exec() != QDialog::Accepted) return;
   model_.SlewToTarget(coordsDlg_->B1950Input());
   if (model_.ProgSlew) slewTimer_->start();
+  SyncFromModel();
+}
+
+// The slew keys arrive here only while the panel (or one of its buttons) has the focus: keys typed into a
+// text field or another window never reach it.
+void TRadioLab::keyPressEvent(QKeyEvent *e) {
+  static_assert(RadioNorth == 0 && RadioSouth == 1 && RadioEast == 2 && RadioWest == 3);
+  const int dir = SlewKeyDirection(e->key(), e->modifiers());
+  if (dir < 0) {
+    QMainWindow::keyPressEvent(e);
+    return;
+  }
+  if (e->isAutoRepeat() || keyDir_ >= 0) return;
+  if (model_.PressSlew(dir)) {
+    keyDir_ = dir;
+    slewTimer_->start();
+    slewBtn_[dir]->setFocus();
+  }
+  SyncFromModel();
+}
+
+void TRadioLab::keyReleaseEvent(QKeyEvent *e) {
+  const int dir = SlewKeyDirection(e->key(), e->modifiers());
+  if (dir < 0) {
+    QMainWindow::keyReleaseEvent(e);
+    return;
+  }
+  if (e->isAutoRepeat() || dir != keyDir_) return;
+  keyDir_ = -1;
+  if (model_.ManualSlew) {
+    slewTimer_->stop();
+    model_.ReleaseSlew();
+  }
   SyncFromModel();
 }
 

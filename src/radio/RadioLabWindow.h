@@ -55,6 +55,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
   void OpenReceiver();
@@ -63,6 +65,7 @@ private:
   DateTimeObj &clock_;
   Prompter &prompter_;
   QTimer *clockTimer_, *slewTimer_;
+  int keyDir_ = -1; // the slew key held down, -1 none
   std::array<QPushButton *, 4> slewBtn_{};
   QPushButton *trackBtn_, *rcvrBtn_, *rateUp_, *rateDown_;
   QLabel *rateLabel_, *readout_, *pulsarLabel_;
