@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "foundations/DateTime.h"
+#include "foundations/DtUTdlg.h"
 #include "foundations/PathUt.h"
 #include "foundations/SkyCoord.h"
+#include "session/KEPO_Obs.h"
+#include "session/Options.h"
 #include "telescope/HotList.h"
 #include "ui/Prompter.h"
 
@@ -177,6 +180,7 @@ void RadioLab::SlewStep() {
     return;
   }
   ManualSlew = false;
+  Controls.addToList = false;
   UpdateControls();
   static const char *names[] = {"North", "South", "East", "West"};
   prompter_.tell("Slew Limit Reached!", std::string("The Scope Has Reached the ") + names[SlewDir] + " Horizon Limit!",
@@ -252,6 +256,7 @@ void RadioLab::SlewToTarget(bool b1950) {
   if (SlewDir == RadioSouth) slewStep_ = -slewStep_;
   progPhase_ = 0;
   ProgSlew = true;
+  Controls.addToList = false;
   UpdateControls();
 }
 
@@ -305,9 +310,45 @@ void RadioLab::ViewSelectFromList() {
   }
 }
 
+HotListRec RadioLab::CurrentItem() const {
+  HotListRec rec;
+  const bool atPulsar = opts_.HLPos && HasPulsar;
+  rec.RA = atPulsar ? static_cast<double>(CurrentPulsar.RAHrs) : static_cast<double>(ScopeRA);
+  rec.Dec = atPulsar ? static_cast<double>(CurrentPulsar.DecDeg) : static_cast<double>(ScopeDec);
+  if (HotList && HotList->exercise() == ExerciseMovingObject) {
+    if (UnknownObjectID != "UNKNOWN") rec.Name = "ObjX-" + UnknownObjectID;
+  } else if (HasPulsar && opts_.IDMode == 1) {
+    rec.Name = CurrentPulsar.BName;
+  } else if (HasPulsar && opts_.IDMode == 2) {
+    rec.Name = CurrentPulsar.JName;
+  }
+  rec.Name = rec.Name.substr(0, kHotListNameLen);
+  return rec;
+}
+
+void RadioLab::AddCurrentToList() {
+  if (!HotList) return;
+  ObjctDat dat;
+  dat.Rec = CurrentItem();
+  HotList->AddVerifiedEntry(dat);
+}
+
+bool RadioLab::LoadHotListVisible() const {
+  return HotList && (HotList->exercise() == ExerciseAllInstruments || HotList->opts().EditMode);
+}
+
+void RadioLab::LoadHotList() {
+  if (HotList) HotList->LoadChosenHotListFile();
+}
+
+void RadioLab::SaveUpdatedList() {
+  if (HotList) HotList->SaveHotList();
+}
+
 Receivers &RadioLab::OpenReceiver() {
   if (!rcvr_) rcvr_ = std::make_unique<Receivers>(opts_, data_, prompter_, seed_);
   Nearest(2.0);
+  Controls.addToList = true;
   UpdateControls();
   return *rcvr_;
 }

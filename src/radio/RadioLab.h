@@ -10,11 +10,11 @@
 #include "radio/Rcvr.h"
 #include "radio/RcvrData.h"
 #include "session/RadiOpts.h"
+#include "telescope/HotList.h"
 
 namespace stelo {
 
 class DateTimeObj;
-class HotListObj;
 class Prompter;
 
 enum RadioSlewDir : int { RadioNorth = 0, RadioSouth = 1, RadioEast = 2, RadioWest = 3 };
@@ -26,6 +26,8 @@ struct RadioControls {
   bool receiver = false;
   bool slewMenu = false;
   bool pulsarList = false;
+  bool addToList = true; // "&Add Current Item to List...": off after a slew limit or a programmed slew start,
+                         // on again when the receiver is opened
 };
 
 class RadioLab {
@@ -96,6 +98,17 @@ public:
   std::function<bool()> ConfirmHotListSlew;
   // "&View/Select from List...".
   void ViewSelectFromList();
+  // "&Add Current Item to List...": the pulsar's catalogue position (HLPos on and a pulsar current) or the
+  // pointing, named after the exercise and IDMode, through the verification dialog into the list.
+  void AddCurrentToList();
+  // The entry the add command proposes to the verification dialog.
+  HotListRec CurrentItem() const;
+  // "&Load Hot List..." (visible in the all-instruments exercise or in edit mode) and "Save &Updated List..."
+  // (visible when HtObjFl is on).
+  bool LoadHotListVisible() const;
+  bool SaveUpdatedListVisible() const { return HotList && opts_.HtObjFl; }
+  void LoadHotList();
+  void SaveUpdatedList();
 
 private:
   void UpdateControls();

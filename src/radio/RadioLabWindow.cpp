@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "telescope/HotList.h"
 #include "telescope/HotListWindow.h"
 #include "ui/Prompter.h"
+#include "ui/SlewKeys.h"
 
 namespace stelo {
 
@@ -153,6 +155,11 @@ void TRadioLab::SyncFromModel() {
   rcvrBtn_->setEnabled(c.receiver);
   slewMenuAction_->setEnabled(c.slewMenu);
   pulsarListAction_->setEnabled(c.pulsarList);
+  if (addToListAct_) {
+    addToListAct_->setEnabled(c.addToList);
+    loadHotListAct_->setVisible(model_.LoadHotListVisible());
+    saveHotListAct_->setVisible(model_.SaveUpdatedListVisible());
+  }
   readout_->setText(S("Date " + model_.DateText + "   Local " + model_.LocalTimeText + "   UT " + model_.UTText +
                       "\nJD " + model_.JDText + "   LST " + model_.LSTText + "\nRA " +
                       SexagesimalText(1, ":", ":", "", model_.ScopeRA) + "   Dec " +
@@ -179,6 +186,18 @@ void TRadioLab::SetHotList(HotListObj &list) {
     if (model_.ProgSlew) slewTimer_->start();
     SyncFromModel();
   });
+  addToListAct_ = hot->addAction("&Add Current Item to List...", this, [this] {
+    model_.AddCurrentToList();
+    SyncFromModel();
+  });
+  loadHotListAct_ = hot->addAction("&Load Hot List...", this, [this] {
+    model_.LoadHotList();
+    SyncFromModel();
+  });
+  saveHotListAct_ = hot->addAction("Save &Updated List...", this, [this] {
+    model_.SaveUpdatedList();
+    SyncFromModel();
+  });
   hotListForm_ = new THotListForm1(list, prompter_, this);
   if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
@@ -191,6 +210,7 @@ void TRadioLab::SetHotList(HotListObj &list) {
     coordsDlg_->b1950Button()->setEnabled(true);
     return ok;
   };
+  SyncFromModel();
 }
 
 void TRadioLab::OpenReceiver() {
@@ -226,6 +246,39 @@ void TRadioLab::SetCoordinates() {
   if (coordsDlg_->exec() != QDialog::Accepted) return;
   model_.SlewToTarget(coordsDlg_->B1950Input());
   if (model_.ProgSlew) slewTimer_->start();
+  SyncFromModel();
+}
+
+// The slew keys arrive here only while the panel (or one of its buttons) has the focus: keys typed into a
+// text field or another window never reach it.
+void TRadioLab::keyPressEvent(QKeyEvent *e) {
+  static_assert(RadioNorth == 0 && RadioSouth == 1 && RadioEast == 2 && RadioWest == 3);
+  const int dir = SlewKeyDirection(e->key(), e->modifiers());
+  if (dir < 0) {
+    QMainWindow::keyPressEvent(e);
+    return;
+  }
+  if (e->isAutoRepeat() || keyDir_ >= 0) return;
+  if (model_.PressSlew(dir)) {
+    keyDir_ = dir;
+    slewTimer_->start();
+    slewBtn_[dir]->setFocus();
+  }
+  SyncFromModel();
+}
+
+void TRadioLab::keyReleaseEvent(QKeyEvent *e) {
+  const int dir = SlewKeyDirection(e->key(), e->modifiers());
+  if (dir < 0) {
+    QMainWindow::keyReleaseEvent(e);
+    return;
+  }
+  if (e->isAutoRepeat() || dir != keyDir_) return;
+  keyDir_ = -1;
+  if (model_.ManualSlew) {
+    slewTimer_->stop();
+    model_.ReleaseSlew();
+  }
   SyncFromModel();
 }
 

@@ -31,9 +31,12 @@ public:
   bool Open();
   void SyncFromModel();
   void ClockTick();
-  // Offers "&Hot List" -> "&View/Select from List..." on the given list (the run's shared hot list).
+  // Offers the "&Hot List" commands (view/select, add, load, save) on the given list (the run's shared hot list).
   void SetHotList(HotListObj &list);
   QAction *viewHotListAction() const { return viewHotListAct_; }
+  QAction *addToListAction() const { return addToListAct_; }
+  QAction *loadHotListAction() const { return loadHotListAct_; }
+  QAction *saveHotListAction() const { return saveHotListAct_; }
 
   QPushButton *slewButton(int dir) const { return slewBtn_[dir]; }
   QPushButton *trackingButton() const { return trackBtn_; }
@@ -52,6 +55,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *e) override;
+  void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
   void OpenReceiver();
@@ -60,12 +65,16 @@ private:
   DateTimeObj &clock_;
   Prompter &prompter_;
   QTimer *clockTimer_, *slewTimer_;
+  int keyDir_ = -1; // the slew key held down, -1 none
   std::array<QPushButton *, 4> slewBtn_{};
   QPushButton *trackBtn_, *rcvrBtn_, *rateUp_, *rateDown_;
   QLabel *rateLabel_, *readout_, *pulsarLabel_;
   QAction *slewMenuAction_ = nullptr;
   QAction *pulsarListAction_ = nullptr;
   QAction *viewHotListAct_ = nullptr;
+  QAction *addToListAct_ = nullptr;
+  QAction *loadHotListAct_ = nullptr;
+  QAction *saveHotListAct_ = nullptr;
   QAction *saveRecordedAct_ = nullptr;
   TPlsrAnalysisForm1 *analysis_ = nullptr;
   QMenu *slewMenu_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "analysis/InfoListModel.h"
 #include "foundations/BinaryIO.h"
@@ -27,6 +28,16 @@ std::string PositionText(const HotListRec &rec) {
 }
 
 bool Greater(const HotListRec &a, const HotListRec &b) { return a.RA > b.RA; }
+
+bool HoldsHotListFile(const std::string &dir) {
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(NativePath(dir), ec)) {
+    std::string ext = e.path().extension().string();
+    for (char &c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".HTL" && e.is_regular_file(ec)) return true;
+  }
+  return false;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -161,6 +172,26 @@ void HotListObj::Modified() {
     RadioSaveEnabled = true;
   else
     ScopeSaveEnabled = true;
+}
+
+bool HotListObj::AddVerifiedEntry(ObjctDat dat) {
+  if (!Verify || !Verify(dat)) return false;
+  AddHotListEntry(dat.Rec);
+  prompter_.ask("Observation List",
+                dat.Rec.Name.empty() ? std::string("Position added to Observation List.")
+                                     : "Object " + dat.Rec.Name + " added to Observation List.",
+                Icon::Information, Buttons::Ok);
+  return true;
+}
+
+bool HotListObj::LoadChosenHotListFile() {
+  const std::string dir = !opts_.UserDir.empty() && HoldsHotListFile(opts_.UserDir) ? opts_.UserDir : opts_.PgmDir;
+  const std::optional<std::string> path = prompter_.chooseOpenFile(
+      "Open Hot List File", dir + opts_.CurHotList, "Hot List Files (*.HTL)|*.HTL|All Files (*.*)|*.*");
+  if (!path || path->empty() || !ReadHotListFile(*path)) return false;
+  opts_.CurHotList = ExtractFileName(*path).substr(0, kCurHotListMax);
+  prompter_.ask("Hot List Loaded", "Hot list loaded from file " + *path, Icon::Information, Buttons::Ok);
+  return true;
 }
 
 const HotListRec *HotListObj::Entry(int index) { return List.MoveTo(index); }

@@ -142,6 +142,12 @@ public:
   // be read or holds no valid hot list.
   bool ReadHotListFile(const std::string &path);
   void AddHotListEntry(const HotListRec &rec);
+  // The telescopes' "Add Current Item" command: the verification dialog on dat; after OK the entry is added
+  // and announced ("Object <name> added ..." or "Position added ..."). False when cancelled.
+  bool AddVerifiedEntry(ObjctDat dat);
+  // The telescopes' "&Load Hot List...": an open dialog in UserDir when it holds a hot list file, else in
+  // PgmDir; the chosen file replaces the list and becomes CurHotList. False when cancelled or unreadable.
+  bool LoadChosenHotListFile();
   // Offers to save unsaved changes, then empties the list and points HotListPath at baseName + ".HTL" in
   // its directory. False, with the entries and HotListPath kept, when the offered save was cancelled or
   // could not be written.
@@ -191,6 +197,7 @@ public:
 
   OptsRec &opts() { return opts_; }
   Prompter &prompter() { return prompter_; }
+  int exercise() const { return exercise_; }
 
 private:
   void Modified();

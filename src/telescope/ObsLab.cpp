@@ -598,25 +598,8 @@ void ObsLab::AddCurrentToList() {
   }
   dat.Rec.RA = PointRA;
   dat.Rec.Dec = PointDec;
-  if (!hotList_->Verify || !hotList_->Verify(dat)) return;
-  hotList_->AddHotListEntry(dat.Rec);
-  prompter_.ask("Observation List",
-                dat.Rec.Name.empty() ? std::string("Position added to Observation List.")
-                                     : "Object " + dat.Rec.Name + " added to Observation List.",
-                Icon::Information, Buttons::Ok);
+  hotList_->AddVerifiedEntry(dat);
 }
-
-namespace {
-bool HoldsHotListFile(const std::string &dir) {
-  std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(NativePath(dir), ec)) {
-    std::string ext = e.path().extension().string();
-    for (char &c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ext == ".HTL" && e.is_regular_file(ec)) return true;
-  }
-  return false;
-}
-} // namespace
 
 void ObsLab::LoadHotList() {
   if (Exercise == ExerciseLargeScaleStructure) {
@@ -626,13 +609,7 @@ void ObsLab::LoadHotList() {
       prompter_.ask("Hot List Loaded", "Hot list loaded from file " + *name, Icon::Information, Buttons::Ok);
     }
   } else {
-    const std::string dir = !opts_.UserDir.empty() && HoldsHotListFile(opts_.UserDir) ? opts_.UserDir : opts_.PgmDir;
-    const std::optional<std::string> path = prompter_.chooseOpenFile(
-        "Open Hot List File", dir + opts_.CurHotList, "Hot List Files (*.HTL)|*.HTL|All Files (*.*)|*.*");
-    if (path && !path->empty() && hotList_->ReadHotListFile(*path)) {
-      opts_.CurHotList = ExtractFileName(*path).substr(0, 71);
-      prompter_.ask("Hot List Loaded", "Hot list loaded from file " + *path, Icon::Information, Buttons::Ok);
-    }
+    hotList_->LoadChosenHotListFile();
   }
   Changed();
 }

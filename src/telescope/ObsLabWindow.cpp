@@ -29,6 +29,7 @@
 #include "telescope/HotListWindow.h"
 #include "ui/Bitmaps.h"
 #include "ui/Prompter.h"
+#include "ui/SlewKeys.h"
 
 namespace stelo {
 
@@ -545,18 +546,8 @@ void TObsrvtry::SlewButtonDown(int dir) { model_.PressSlew(dir); }
 void TObsrvtry::SlewButtonUp(int dir, bool) { model_.ReleaseSlew(dir); }
 
 int TObsrvtry::KeyDirection(int key, Qt::KeyboardModifiers mods) {
-  const bool keypad = mods & Qt::KeypadModifier;
-  switch (key) {
-  case Qt::Key_E: return SlewEast;
-  case Qt::Key_N: return SlewNorth;
-  case Qt::Key_S: return SlewSouth;
-  case Qt::Key_W: return SlewWest;
-  case Qt::Key_4: return keypad ? SlewEast : -1;
-  case Qt::Key_8: return keypad ? SlewNorth : -1;
-  case Qt::Key_2: return keypad ? SlewSouth : -1;
-  case Qt::Key_6: return keypad ? SlewWest : -1;
-  default: return -1;
-  }
+  static_assert(SlewNorth == 0 && SlewSouth == 1 && SlewEast == 2 && SlewWest == 3);
+  return SlewKeyDirection(key, mods);
 }
 
 void TObsrvtry::keyPressEvent(QKeyEvent *e) {

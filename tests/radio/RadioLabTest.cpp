@@ -6,10 +6,14 @@
 #include <fstream>
 
 #include "foundations/DateTime.h"
+#include "foundations/DtUTdlg.h"
 #include "foundations/PathUt.h"
 #include "foundations/SkyCoord.h"
 #include "radio/RadioLab.h"
+#include "session/KEPO_Obs.h"
+#include "session/Options.h"
 #include "session/RadiOpts.h"
+#include "telescope/HotList.h"
 #include "ui/Prompter.h"
 #include "ScratchDir.h"
 
@@ -190,6 +194,125 @@ TEST_F(RadioLabFixture, AnEmptyHotListIsReported) {
   EXPECT_EQ(prompter.last().caption, "Observation List Empty");
   EXPECT_EQ(prompter.last().text, "No items in Observation List!");
   EXPECT_FALSE(lab.ProgSlew);
+}
+
+// The entry proposed by "&Add Current Item to List...": position from the pulsar only with HLPos and a
+// pulsar current; name from the moving-object identifier or by IDMode.
+TEST_F(RadioLabFixture, AddCurrentItemTakesPositionAndNameByTheOptions) {
+  WriteCatalogue("data", FormatPulsarLine(Psr("J0100+0000", 1, 0)));
+  struct Case {
+    int exercise;
+    int idMode;
+    bool hlPos, pulsar;
+    std::string unknownId;
+    std::string name;
+    bool atPulsar;
+  };
+  const Case cases[] = {
+      {ExercisePulsars, 0, false, true, "UNKNOWN", "", false},
+      {ExercisePulsars, 1, false, true, "UNKNOWN", "B0332+54", false},
+      {ExercisePulsars, 2, true, true, "UNKNOWN", "J0332+5434", true},
+      {ExercisePulsars, 2, true, false, "UNKNOWN", "", false},
+      {ExerciseMovingObject, 2, true, true, "7QX", "ObjX-7QX", true},
+      {ExerciseMovingObject, 2, false, true, "UNKNOWN", "", false},
+  };
+  const std::string oldId = UnknownObjectID;
+  for (const Case &c : cases) {
+    SCOPED_TRACE("exercise " + std::to_string(c.exercise) + " IDMode " + std::to_string(c.idMode) + " HLPos " +
+                 std::to_string(c.hlPos) + " pulsar " + std::to_string(c.pulsar));
+    opts.IDMode = static_cast<uint8_t>(c.idMode);
+    opts.HLPos = c.hlPos;
+    UnknownObjectID = c.unknownId;
+    OptsRec listOpts;
+    int exercise = c.exercise;
+    ScriptedPrompter p;
+    HotListObj list(listOpts, exercise, p);
+    RadioLab lab(opts, clock, p, 1);
+    ASSERT_TRUE(lab.Activate());
+    lab.HotList = &list;
+    lab.ScopeRA = 2.5L;
+    lab.ScopeDec = 50.0L;
+    lab.HasPulsar = c.pulsar;
+    if (c.pulsar) lab.CurrentPulsar = Psr("J0332+5434", 3.5498, 54.5787);
+    const HotListRec rec = lab.CurrentItem();
+    EXPECT_EQ(rec.Name, c.name);
+    EXPECT_NEAR(rec.RA, c.atPulsar ? 3.5498 : 2.5, 1e-9);
+    EXPECT_NEAR(rec.Dec, c.atPulsar ? 54.5787 : 50.0, 1e-9);
+  }
+  UnknownObjectID = oldId;
+}
+
+TEST_F(RadioLabFixture, AddCurrentItemAddsAfterTheVerificationDialogAndSaysSo) {
+  WriteCatalogue("data", FormatPulsarLine(Psr("J0100+0000", 1, 0)));
+  OptsRec listOpts;
+  int exercise = ExercisePulsars;
+  HotListObj list(listOpts, exercise, prompter);
+  RadioLab lab(opts, clock, prompter, 1);
+  ASSERT_TRUE(lab.Activate());
+  lab.HotList = &list;
+  bool accept = false;
+  std::string typedName;
+  list.Verify = [&](ObjctDat &dat) {
+    dat.Rec.Name = typedName;
+    return accept;
+  };
+  lab.AddCurrentToList();
+  EXPECT_TRUE(list.IsEmpty()) << "cancelled";
+  EXPECT_TRUE(prompter.empty());
+  accept = true;
+  lab.AddCurrentToList();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_NEAR(list.Entries()[0].Dec, static_cast<double>(lab.ScopeDec), 1e-9);
+  EXPECT_EQ(prompter.last().caption, "Observation List");
+  EXPECT_EQ(prompter.last().text, "Position added to Observation List.");
+  typedName = "Crab";
+  lab.AddCurrentToList();
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(prompter.last().text, "Object Crab added to Observation List.");
+}
+
+TEST_F(RadioLabFixture, HotListLoadAndSaveAreOfferedByTheOptionsAndUseTheListsFiles) {
+  WriteCatalogue("data", FormatPulsarLine(Psr("J0100+0000", 1, 0)));
+  OptsRec listOpts;
+  listOpts.PgmDir = opts.PgmDir;
+  int exercise = ExercisePulsars;
+  HotListObj list(listOpts, exercise, prompter);
+  opts.HtObjFl = false;
+  RadioLab lab(opts, clock, prompter, 1);
+  ASSERT_TRUE(lab.Activate());
+  EXPECT_FALSE(lab.LoadHotListVisible()) << "no list";
+  lab.HotList = &list;
+  EXPECT_FALSE(lab.LoadHotListVisible());
+  EXPECT_FALSE(lab.SaveUpdatedListVisible());
+  listOpts.EditMode = true;
+  EXPECT_TRUE(lab.LoadHotListVisible());
+  listOpts.EditMode = false;
+  exercise = ExerciseAllInstruments;
+  EXPECT_TRUE(lab.LoadHotListVisible());
+  opts.HtObjFl = true;
+  RadioLab withSave(opts, clock, prompter, 1);
+  withSave.HotList = &list;
+  EXPECT_TRUE(withSave.SaveUpdatedListVisible());
+
+  HotListRec a;
+  a.Name = "PSR A";
+  a.RA = 4;
+  a.Dec = 10;
+  const std::string file = opts.PgmDir + "PSRS.HTL";
+  ASSERT_EQ(WriteFileAtomically(file, EncodeHotListFile({a})), 0);
+  prompter.answerPath(file);
+  lab.LoadHotList();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Entries()[0].Name, "PSR A");
+  EXPECT_EQ(listOpts.CurHotList, "PSRS.HTL");
+  EXPECT_EQ(prompter.last().caption, "Hot List Loaded");
+
+  const std::string saved = opts.PgmDir + "OUT.HTL";
+  list.SetSavePath(saved);
+  lab.SaveUpdatedList();
+  std::string bytes;
+  ASSERT_EQ(ReadFileBytes(saved, bytes), 0);
+  EXPECT_EQ(bytes, EncodeHotListFile({a}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Window tests of the radio telescope panel and the receiver window (offscreen).
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,7 +13,10 @@
 #include "radio/PlsrAnalysisWindow.h"
 #include "radio/RadioLabWindow.h"
 #include "radio/RcvrWindow.h"
+#include "session/KEPO_Obs.h"
+#include "session/Options.h"
 #include "session/RadiOpts.h"
+#include "telescope/HotList.h"
 #include "ui/Prompter.h"
 #include "ScratchDir.h"
 
@@ -131,6 +135,76 @@ TEST_F(RadioWindowFixture, DriveSlewButtonsAndReceiverFollowTheModel) {
   EXPECT_TRUE(panel.analysisWindow()->isVisible());
   EXPECT_TRUE(panel.saveRecordedAction()->isEnabled());
   EXPECT_EQ(rcvr->modeButton()->text(), "Receive");
+}
+
+TEST_F(RadioWindowFixture, HotListMenuOffersAddAndShowsLoadAndSaveByTheOptions) {
+  WriteCatalogue();
+  OptsRec listOpts;
+  int exercise = ExercisePulsars;
+  HotListObj list(listOpts, exercise, prompter);
+  {
+    opts.HtObjFl = false;
+    TRadioLab panel(opts, clock, prompter);
+    ASSERT_TRUE(panel.Open());
+    panel.SetHotList(list);
+    ASSERT_NE(panel.addToListAction(), nullptr);
+    EXPECT_EQ(panel.addToListAction()->text(), "&Add Current Item to List...");
+    EXPECT_TRUE(panel.addToListAction()->isVisible());
+    EXPECT_TRUE(panel.addToListAction()->isEnabled());
+    EXPECT_FALSE(panel.loadHotListAction()->isVisible());
+    EXPECT_FALSE(panel.saveHotListAction()->isVisible());
+    list.Verify = [](ObjctDat &) { return true; };
+    panel.addToListAction()->trigger();
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(prompter.last().caption, "Observation List");
+  }
+  opts.HtObjFl = true;
+  listOpts.EditMode = true;
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.SetHotList(list);
+  EXPECT_EQ(panel.loadHotListAction()->text(), "&Load Hot List...");
+  EXPECT_TRUE(panel.loadHotListAction()->isVisible());
+  EXPECT_EQ(panel.saveHotListAction()->text(), "Save &Updated List...");
+  EXPECT_TRUE(panel.saveHotListAction()->isVisible());
+}
+
+TEST_F(RadioWindowFixture, SlewKeysActLikeTheButtonsOnlyWhileThePanelHasTheFocus) {
+  WriteCatalogue();
+  TRadioLab panel(opts, clock, prompter);
+  ASSERT_TRUE(panel.Open());
+  panel.show();
+  QTest::mouseClick(panel.trackingButton(), Qt::LeftButton);
+  ASSERT_TRUE(panel.model().Drive);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int dir; // -1: no slew
+  };
+  const Case cases[] = {
+      {Qt::Key_N, Qt::NoModifier, RadioNorth},    {Qt::Key_S, Qt::NoModifier, RadioSouth},
+      {Qt::Key_E, Qt::NoModifier, RadioEast},     {Qt::Key_W, Qt::NoModifier, RadioWest},
+      {Qt::Key_8, Qt::KeypadModifier, RadioNorth}, {Qt::Key_2, Qt::KeypadModifier, RadioSouth},
+      {Qt::Key_4, Qt::KeypadModifier, RadioEast}, {Qt::Key_6, Qt::KeypadModifier, RadioWest},
+      {Qt::Key_5, Qt::KeypadModifier, -1},        {Qt::Key_8, Qt::NoModifier, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    QTest::keyPress(&panel, c.key, c.mods);
+    EXPECT_EQ(panel.model().ManualSlew, c.dir >= 0);
+    EXPECT_EQ(panel.slewTimer()->isActive(), c.dir >= 0);
+    if (c.dir >= 0) EXPECT_EQ(panel.model().SlewDir, c.dir);
+    QTest::keyRelease(&panel, c.key, c.mods);
+    EXPECT_FALSE(panel.model().ManualSlew);
+    EXPECT_FALSE(panel.slewTimer()->isActive());
+  }
+  // A letter typed into a text field is the field's: the telescope does not move.
+  auto *edit = new QLineEdit(&panel);
+  edit->setFocus();
+  QTest::keyPress(edit, Qt::Key_N);
+  EXPECT_FALSE(panel.model().ManualSlew);
+  QTest::keyRelease(edit, Qt::Key_N);
+  EXPECT_EQ(edit->text(), "n");
 }
 
 } // namespace
