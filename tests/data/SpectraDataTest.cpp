@@ -126,9 +126,11 @@ TEST(DataSpectra, QuasarFileHoldsTheRestFrameFrom302Angstrom) {
   ByteReader r(bytes);
   int peak = 0;
   float largest = -1;
+  std::vector<float> flux;
   for (int k = 0; k < kQSORecords; ++k) {
     EXPECT_EQ(r.i16(), kQSOFirstLambda + k);
     const float f = r.f32();
+    flux.push_back(f);
     ASSERT_GE(f, 0.0f);
     if (f > largest) {
       largest = f;
@@ -137,6 +139,11 @@ TEST(DataSpectra, QuasarFileHoldsTheRestFrameFrom302Angstrom) {
   }
   // Lyman alpha is the strongest line of the composite.
   EXPECT_NEAR(peak, 1216, 10);
+  // The join at 800 A: the last extended record is of the order of the composite just redward of it.
+  double redward = 0;
+  for (int x = 801; x <= 830; ++x) redward += flux[x - kQSOFirstLambda];
+  redward /= 30;
+  EXPECT_LT(flux[800 - kQSOFirstLambda], 3 * redward);
   // Blueward of 800 A the forest-absorbed continuum stays below the continuum at 800 A.
   QuasarSpecObj q(kProgramDir + "QSOSPECT.DAT", 0, 302, 1300);
   ASSERT_TRUE(q.Loaded);

@@ -311,7 +311,8 @@ SpectraReport BuildSpectra(const BuildConfig &cfg) {
   contMean /= 30;
   const double t0 = std::clamp(meanOver(800, 830) / contMean, 0.01, 1.0);
   const double tau0 = -std::log(t0);
-  std::vector<double> forest(kQSOFirstLambda < 800 ? 800 - kQSOFirstLambda : 0, 0.0);
+  // One value for every Angstrom the extension covers, 302..800 inclusive.
+  std::vector<double> forest(kQSOFirstLambda <= 800 ? 801 - kQSOFirstLambda : 0, 0.0);
   {
     UniformRandom rng(0x4C59414Cu); // "LYAL"
     std::vector<double> tau(forest.size(), 0.0);
@@ -342,7 +343,7 @@ SpectraReport BuildSpectra(const BuildConfig &cfg) {
       flux = composite(lambda);
     } else {
       const double tau = tau0 + 0.5 * (800 - lambda) / 500.0;
-      flux = continuum(lambda) * std::exp(-tau) * forest[static_cast<size_t>(lambda - kQSOFirstLambda)];
+      flux = continuum(lambda) * std::exp(-tau) * forest.at(static_cast<size_t>(lambda - kQSOFirstLambda));
     }
     recs.push_back({static_cast<int16_t>(lambda), static_cast<float>(std::max(0.0, flux))});
   }
