@@ -178,4 +178,14 @@ void TSkyCoordsDlg::OKBtnClick() {
   if (model_.Accept(Fields(), prompter_)) accept();
 }
 
+bool TSkyCoordsDlg::ConfirmListTarget() {
+  SetB1950Input(false);
+  j2000Button_->setEnabled(false);
+  b1950Button_->setEnabled(false);
+  const bool ok = exec() == QDialog::Accepted;
+  j2000Button_->setEnabled(true);
+  b1950Button_->setEnabled(true);
+  return ok;
+}
+
 } // namespace stelo

@@ -69,6 +69,8 @@ public:
 
   bool B1950Input() const { return model_.B1950Input(); }
   void SetB1950Input(bool b1950) { model_.SetB1950Input(b1950); }
+  // Confirms a target chosen from a list (J2000, the epoch choice disabled while it is shown); true on OK.
+  bool ConfirmListTarget();
   const SkyCoordsInput &model() const { return model_; }
 
   QLineEdit *hoursEdit() const { return hoursEdit_; }

@@ -201,15 +201,7 @@ void TRadioLab::SetHotList(HotListObj &list) {
   hotListForm_ = new THotListForm1(list, prompter_, this);
   if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
-  model_.ConfirmHotListSlew = [this] {
-    coordsDlg_->SetB1950Input(false);
-    coordsDlg_->j2000Button()->setEnabled(false);
-    coordsDlg_->b1950Button()->setEnabled(false);
-    const bool ok = coordsDlg_->exec() == QDialog::Accepted;
-    coordsDlg_->j2000Button()->setEnabled(true);
-    coordsDlg_->b1950Button()->setEnabled(true);
-    return ok;
-  };
+  model_.ConfirmHotListSlew = [this] { return coordsDlg_->ConfirmListTarget(); };
   SyncFromModel();
 }
 

@@ -202,15 +202,7 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   // Made now, once: the dialog's model starts SlewTarget at (0, 0), which must not undo a target set later.
   coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
-  model_.ConfirmHotListSlew = [this] {
-    coordsDlg_->SetB1950Input(false);
-    coordsDlg_->j2000Button()->setEnabled(false);
-    coordsDlg_->b1950Button()->setEnabled(false);
-    const bool ok = coordsDlg_->exec() == QDialog::Accepted;
-    coordsDlg_->j2000Button()->setEnabled(true);
-    coordsDlg_->b1950Button()->setEnabled(true);
-    return ok;
-  };
+  model_.ConfirmHotListSlew = [this] { return coordsDlg_->ConfirmListTarget(); };
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
   dbUpdateAct_ = menuBar()->addAction("&Database Update");
   windowMenu_ = menuBar()->addMenu("&Window");
