@@ -60,6 +60,9 @@ void TSkyViewWidget::mouseReleaseEvent(QMouseEvent *e) {
 // Seven-segment read-out
 
 namespace {
+
+// Whether the edit-mode "&Field Information" and "&Database Update" tools exist yet.
+constexpr bool kCatalogueToolsBuilt = false;
 constexpr int kDigitW = 16, kDigitH = 26;
 
 int BmpIndex(char c) {
@@ -386,8 +389,10 @@ void TObsrvtry::SyncFromModel() {
   accessBtn_->setEnabled(c.access);
   dbUpdateAct_->setEnabled(c.dbMenus);
   fieldInfoAct_->setEnabled(c.dbMenus);
-  dbUpdateAct_->setVisible(model_.opts().EditMode);
-  fieldInfoAct_->setVisible(model_.opts().EditMode);
+  // The instructor's field information and catalogue update tools are not part of the program yet: until
+  // they are, the entries are not offered even in edit mode.
+  dbUpdateAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
+  fieldInfoAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
   scopeName_->setText(QString::fromStdString(model_.view().ScopeName()));
   fieldLabel_->setText(QString::fromStdString(model_.view().FieldLabel()));
   raDisp_->setText(RAReadout(model_.PointRA));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -146,6 +147,24 @@ TEST(ObsLabWindow, EveryInstrumentNotBuiltYetLeavesThePanelFree) {
     EXPECT_TRUE(rig.win->accessButton()->isEnabled()) << pos;
     EXPECT_TRUE(rig.win->viewSelector()->isEnabled()) << pos;
     EXPECT_TRUE(rig.win->instrumentSelector()->isEnabled()) << pos;
+  }
+}
+
+// An instructor in edit mode is offered no entry that does nothing: the menu bar holds only entries with
+// something behind them.
+TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
+  WindowRig rig;
+  rig.opts.EditMode = true;
+  rig.win->SyncFromModel();
+  for (const char *caption : {"&Field Information", "&Database Update"}) {
+    SCOPED_TRACE(caption);
+    bool found = false;
+    for (QAction *a : rig.win->menuBar()->actions())
+      if (a->text() == caption) {
+        found = true;
+        EXPECT_FALSE(a->isVisible());
+      }
+    EXPECT_TRUE(found);
   }
 }
 
