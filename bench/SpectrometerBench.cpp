@@ -41,17 +41,17 @@ void BM_SpectrometerTick(benchmark::State &state) {
   opts.SpIndxPath.clear();
   BenchSpecScope scope(prompter);
   uint32_t ms = 0;
-  Spectrometer spec(opts, scope, prompter, nullptr, nullptr, 12345, [&ms] { return ms; });
-  spec.Show();
-  spec.SkyReading = false;
-  spec.SkyScale = 1e-5L;
-  for (int i = 0; i < kSpecChannels; ++i) spec.Intensity[i] = 0.158L * (0.5L + 0.5L * ((i * 37) % 100) / 100.0L);
-  spec.Go();
+  Spectrometer meter(opts, scope, prompter, nullptr, nullptr, 12345, [&ms] { return ms; });
+  meter.Show();
+  meter.SkyReading = false;
+  meter.SkyScale = 1e-5L;
+  for (int i = 0; i < kSpecChannels; ++i) meter.Intensity[i] = 0.158L * (0.5L + 0.5L * ((i * 37) % 100) / 100.0L);
+  meter.Go();
   for (auto _ : state) {
     ms += 10;
-    spec.tick();
-    if (spec.Largest > 1000000000) spec.Count.fill(0); // never near the 32-bit limit
-    benchmark::DoNotOptimize(spec.Count.data());
+    meter.tick();
+    if (meter.Largest > 1000000000) meter.Count.fill(0); // never near the 32-bit limit
+    benchmark::DoNotOptimize(meter.Count.data());
   }
   state.SetItemsProcessed(state.iterations() * 2 * kSpecChannels);
 }

@@ -8,6 +8,8 @@
 
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
+#include "foundations/StringUt.h"
+#include "ui/Prompter.h"
 
 namespace stelo {
 
@@ -233,6 +235,93 @@ std::string PlsrAnalysis::MeasurementsFileText(const MeasurementHeader *h) const
   }
   for (const std::string &line : MeasurementList) s += line + "\r\n";
   return s;
+}
+
+bool PlsrAnalysis::SaveMeasurements(Prompter &prompter, const MeasurementHeader &header) {
+  if (MeasurementList.empty()) {
+    prompter.tell("No Measurements Recorded!", "Nothing To Save!", Icon::Information);
+    return false;
+  }
+  if (AnyPending() &&
+      prompter.ask("Measurements Not Recorded!",
+                    "You have not recorded your current measurements!  You must record all measurements you want "
+                    "to save.\r\n\r\nDo you want to continue with the Save process?",
+                    Icon::Warning, Buttons::YesNo) != Answer::Yes)
+    return false;
+  std::string start = MeasDir + MeasName;
+  for (;;) {
+    auto path = prompter.chooseSaveFile("Select File Name for Data Save", start, "Comma Delimited Text |*.CSV");
+    if (!path) return false;
+    if (UpperText(ExtractFileExt(*path)) != ".CSV" &&
+        prompter.ask("Extension Not .CSV!",
+                      "The file extension you specified is not \".CSV\".  This may lead to confusion and errors when "
+                      "identfying and loading the file into the Spreadsheet Program.\r\n\r\nDo you want to change "
+                      "your specification?",
+                      Icon::Warning, Buttons::YesNoCancel) != Answer::No) {
+      start = *path;
+      continue;
+    }
+    bool append = false;
+    if (FileExists(*path)) {
+      const Answer a = prompter.ask("Overwrite Existing File?",
+                                     "The File " + *path + " Already Exists.\r\n\r\nOverwrite Existing Data With New "
+                                     "Measurements?\r\n\r\n\"No\" => Append To Existing Data\r\n\"Cancel\" => Select "
+                                     "New File Name",
+                                     Icon::Question, Buttons::YesNoCancel);
+      if (a == Answer::Cancel) {
+        start = *path;
+        continue;
+      }
+      append = a == Answer::No;
+    }
+    if (prompter.ask("Verify Data Save", (append ? "Appending Data to " : "Writing Data to ") + *path,
+                      Icon::Information, Buttons::OkCancel) != Answer::Ok)
+      return false;
+    std::string old;
+    if (append && ReadFileBytes(*path, old) != 0) append = false;
+    const std::string text = append ? old + MeasurementsFileText(nullptr) : MeasurementsFileText(&header);
+    const int rc = WriteFileAtomically(*path, text);
+    if (rc != 0) {
+      prompter.tell("Data Not Saved!", "Cannot Save Recorded Data to " + *path + "\r\n\r\nIOResult = " +
+                                            std::to_string(rc),
+                     Icon::Stop);
+      return false;
+    }
+    MeasurementsSaved = true;
+    ResetReadings();
+    MeasDir = ExtractFileDir(*path);
+    MeasName = ExtractFileName(*path);
+    return true;
+  }
+}
+
+bool PlsrAnalysis::ClearMeasurementList(Prompter &prompter, const MeasurementHeader &header) {
+  if (!MeasurementsSaved) {
+    const Answer a = prompter.ask(
+        "Recorded Measurements Not Saved!",
+        "You have not saved all your recorded measurements!  You will lose recorded measurements if you clear the "
+        "list now without saving.\r\n\r\nSave recorded measurements now?",
+        Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes && !SaveMeasurements(prompter, header)) return false;
+  }
+  if (prompter.ask("Clear Measurement List", "Clear List of All Current Measurements?", Icon::Question,
+                    Buttons::YesNo) != Answer::Yes)
+    return false;
+  ClearMeasurements();
+  return true;
+}
+
+bool PlsrAnalysis::MeasurementsReadyForSpreadsheet(Prompter &prompter, const MeasurementHeader &header) {
+  if (!MeasurementsSaved) {
+    const Answer a = prompter.ask("Measurements Not Saved!",
+                                   "You have not saved all your recorded measurements!  You must save measurements "
+                                   "you want to transfer to the spreadsheet.\r\n\r\nSave Recorded Measurements Now?",
+                                   Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes && !SaveMeasurements(prompter, header)) return false;
+  }
+  return true;
 }
 
 } // namespace stelo

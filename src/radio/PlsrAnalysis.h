@@ -11,6 +11,8 @@
 
 namespace stelo {
 
+class Prompter;
+
 inline constexpr int kAnalysisWidth = 400;
 
 // What the measurements file's header names.
@@ -69,6 +71,18 @@ public:
   bool AnyPending() const { return Pending[0] || Pending[1] || Pending[2]; }
   // "Clear Current Measurement List": the list emptied (and nothing left unsaved).
   void ClearMeasurements();
+
+  // Where the measurements go: the folder and the file name last saved to.
+  std::string MeasDir;
+  std::string MeasName = "Pulsars.CSV";
+  // "Save Recorded Measurements": the questions, the file dialog (a new file with the header, or appended)
+  // and the write; true when saved.
+  bool SaveMeasurements(Prompter &prompter, const MeasurementHeader &header);
+  // "Clear Measurement List": offers to save unsaved measurements, confirms, then empties the list.
+  bool ClearMeasurementList(Prompter &prompter, const MeasurementHeader &header);
+  // Before the measurements file goes to the spreadsheet: offers to save unsaved measurements; false on
+  // Cancel or a save that did not complete.
+  bool MeasurementsReadyForSpreadsheet(Prompter &prompter, const MeasurementHeader &header);
 
   // The fields of a measurement line: commas inside double quotes belong to the field, the quotes are taken
   // off (an empty quoted field is empty).

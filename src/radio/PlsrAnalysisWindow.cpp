@@ -25,6 +25,7 @@
 
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
+#include "foundations/StringUt.h"
 #include "radio/PlsrSave.h"
 #include "ui/Prompter.h"
 
@@ -32,11 +33,6 @@ namespace stelo {
 
 namespace {
 QString S(const std::string &s) { return QString::fromStdString(s); }
-std::string UpperExt(const std::string &path) {
-  std::string ext = ExtractFileExt(path);
-  for (char &ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return ext;
-}
 } // namespace
 
 TPlsrChart::TPlsrChart(PlsrAnalysis &model, RcvrDataObj &data, int channel, QWidget *parent)
@@ -115,8 +111,9 @@ void TPlsrChart::PlaceCursor(Qt::MouseButton button, QPointF at) {
 }
 
 TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, std::string dataDir, QWidget *parent)
-    : QMainWindow(parent), data_(data), prompter_(prompter), model_(data), dir_(std::move(dataDir)) {
-  dataDir_ = saveDir_ = dir_;
+    : QMainWindow(parent), data_(data), prompter_(prompter), model_(data) {
+  model_.MeasDir = std::move(dataDir);
+  dataDir_ = saveDir_ = model_.MeasDir;
   setWindowTitle("Analyze Pulsar Data");
   QMenu *file = menuBar()->addMenu("&File");
   loadAct_ = file->addAction("&Load...", this, [this] { LoadData(); });
@@ -296,63 +293,9 @@ void TPlsrAnalysisForm1::RecordCurrentMeasurements() {
 }
 
 bool TPlsrAnalysisForm1::SaveMeasurements() {
-  if (model_.MeasurementList.empty()) {
-    prompter_.tell("No Measurements Recorded!", "Nothing To Save!", Icon::Information);
-    return false;
-  }
-  if (model_.AnyPending() &&
-      prompter_.ask("Measurements Not Recorded!",
-                    "You have not recorded your current measurements!  You must record all measurements you want "
-                    "to save.\r\n\r\nDo you want to continue with the Save process?",
-                    Icon::Warning, Buttons::YesNo) != Answer::Yes)
-    return false;
-  std::string start = dir_ + measName_;
-  for (;;) {
-    auto path = prompter_.chooseSaveFile("Select File Name for Data Save", start, "Comma Delimited Text |*.CSV");
-    if (!path) return false;
-    if (UpperExt(*path) != ".CSV" &&
-        prompter_.ask("Extension Not .CSV!",
-                      "The file extension you specified is not \".CSV\".  This may lead to confusion and errors when "
-                      "identfying and loading the file into the Spreadsheet Program.\r\n\r\nDo you want to change "
-                      "your specification?",
-                      Icon::Warning, Buttons::YesNoCancel) != Answer::No) {
-      start = *path;
-      continue;
-    }
-    bool append = false;
-    if (FileExists(*path)) {
-      const Answer a = prompter_.ask("Overwrite Existing File?",
-                                     "The File " + *path + " Already Exists.\r\n\r\nOverwrite Existing Data With New "
-                                     "Measurements?\r\n\r\n\"No\" => Append To Existing Data\r\n\"Cancel\" => Select "
-                                     "New File Name",
-                                     Icon::Question, Buttons::YesNoCancel);
-      if (a == Answer::Cancel) {
-        start = *path;
-        continue;
-      }
-      append = a == Answer::No;
-    }
-    if (prompter_.ask("Verify Data Save", (append ? "Appending Data to " : "Writing Data to ") + *path,
-                      Icon::Information, Buttons::OkCancel) != Answer::Ok)
-      return false;
-    std::string old;
-    if (append && ReadFileBytes(*path, old) != 0) append = false;
-    MeasurementHeader h = Header ? Header() : MeasurementHeader{};
-    const std::string text = append ? old + model_.MeasurementsFileText(nullptr) : model_.MeasurementsFileText(&h);
-    const int rc = WriteFileAtomically(*path, text);
-    if (rc != 0) {
-      prompter_.tell("Data Not Saved!", "Cannot Save Recorded Data to " + *path + "\r\n\r\nIOResult = " +
-                                            std::to_string(rc),
-                     Icon::Stop);
-      return false;
-    }
-    model_.MeasurementsSaved = true;
-    model_.ResetReadings();
-    dir_ = ExtractFileDir(*path);
-    measName_ = ExtractFileName(*path);
-    SyncFromModel();
-    return true;
-  }
+  const bool saved = model_.SaveMeasurements(prompter_, CurrentHeader());
+  SyncFromModel();
+  return saved;
 }
 
 bool TPlsrAnalysisForm1::ReviewMeasurements() {
@@ -366,21 +309,9 @@ bool TPlsrAnalysisForm1::ReviewMeasurements() {
 }
 
 bool TPlsrAnalysisForm1::ClearMeasurementList() {
-  if (!model_.MeasurementsSaved) {
-    const Answer a = prompter_.ask(
-        "Recorded Measurements Not Saved!",
-        "You have not saved all your recorded measurements!  You will lose recorded measurements if you clear the "
-        "list now without saving.\r\n\r\nSave recorded measurements now?",
-        Icon::Warning, Buttons::YesNoCancel);
-    if (a == Answer::Cancel) return false;
-    if (a == Answer::Yes && !SaveMeasurements()) return false;
-  }
-  if (prompter_.ask("Clear Measurement List", "Clear List of All Current Measurements?", Icon::Question,
-                    Buttons::YesNo) != Answer::Yes)
-    return false;
-  model_.ClearMeasurements();
+  const bool cleared = model_.ClearMeasurementList(prompter_, CurrentHeader());
   SyncFromModel();
-  return true;
+  return cleared;
 }
 
 void TPlsrAnalysisForm1::PrintWindow() {
@@ -423,15 +354,12 @@ bool TPlsrAnalysisForm1::PrintTo(QPrinter &printer) {
 
 bool TPlsrAnalysisForm1::Spreadsheet() {
   if (!OpenSpreadsheet) return false;
-  if (!model_.MeasurementsSaved) {
-    const Answer a = prompter_.ask("Measurements Not Saved!",
-                                   "You have not saved all your recorded measurements!  You must save measurements "
-                                   "you want to transfer to the spreadsheet.\r\n\r\nSave Recorded Measurements Now?",
-                                   Icon::Warning, Buttons::YesNoCancel);
-    if (a == Answer::Cancel) return false;
-    if (a == Answer::Yes && !SaveMeasurements()) return false;
+  if (!model_.MeasurementsReadyForSpreadsheet(prompter_, CurrentHeader())) {
+    SyncFromModel();
+    return false;
   }
-  OpenSpreadsheet(dir_ + measName_);
+  SyncFromModel();
+  OpenSpreadsheet(model_.MeasDir + model_.MeasName);
   return true;
 }
 
@@ -449,7 +377,7 @@ bool TPlsrAnalysisForm1::LoadData() {
   for (;;) {
     auto path = prompter_.chooseOpenFile("Select Data File to Load", start, "Pulsar Data Files (*.PLR)|*.PLR");
     if (!path) return false;
-    if (UpperExt(*path) != ".PLR") {
+    if (UpperText(ExtractFileExt(*path)) != ".PLR") {
       const Answer a = prompter_.ask("Extension Not .PLR!",
                                      "The extension on the file you selected is not \".PLR\".  Loading a file in the "
                                      "wrong format will cause errors!\r\n\r\nDo you want to change your selection?",

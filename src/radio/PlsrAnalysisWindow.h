@@ -53,6 +53,7 @@ public:
   QAction *saveDataAction() const { return saveDataAct_; }
   // "Save Recorded Measurements": the header's date and time come from here (tests fix them).
   std::function<MeasurementHeader()> Header;
+  MeasurementHeader CurrentHeader() const { return Header ? Header() : MeasurementHeader{}; }
   void RecordCurrentMeasurements();
   bool SaveMeasurements();
   // "Review Recorded Measurements": true when the edited list was taken over.
@@ -87,8 +88,6 @@ private:
   RcvrDataObj &data_;
   Prompter &prompter_;
   PlsrAnalysis model_;
-  std::string dir_;          // measurements
-  std::string measName_ = "Pulsars.CSV";
   std::string dataDir_;      // loading data files
   std::string saveDir_;      // saving data files
   std::array<TPlsrChart *, 3> charts_{};

@@ -2,10 +2,16 @@
 // spreadsheet reads it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QString>
 #include <QStringList>
 
+#include "foundations/PathUt.h"
 #include "radio/PlsrAnalysis.h"
+#include "ui/Prompter.h"
+
+#include "ScratchDir.h"
 
 namespace stelo {
 namespace {
@@ -230,6 +236,41 @@ TEST_F(AnalysisFixture, PrintedReportNamesTheDataAndAbsentReceivers) {
   const std::vector<std::string> again = PlsrAnalysis::PrintReportLines(data, h);
   EXPECT_EQ(again.front(), "12/13/2026 4:10:00 AM     Laboratory Table Number 7");
   EXPECT_EQ(again[again.size() - 3], "File Name: C:\\DATA\\B0329_001.PLR");
+}
+
+// Clearing unsaved measurements offers the save first, headless: a "Yes" saves through the file dialog
+// (a new file with the header), the list is emptied only after the confirmation, and the next save starts
+// at the file just written.
+TEST_F(AnalysisFixture, ClearingOffersTheSaveAndTheSaveWritesTheFile) {
+  const auto root = ::stelo::test::ScratchDir("stelo_analysis_model");
+  std::filesystem::create_directories(root);
+  const std::string dir = ProgramPath(root.string());
+  PlsrAnalysis a(data);
+  a.MeasDir = dir;
+  a.PlaceReference(0);
+  a.PlaceVertical(0, 25);
+  a.RecordCurrent(0, "first");
+  ASSERT_FALSE(a.MeasurementsSaved);
+  const MeasurementHeader header{"12/13/2026", "4:20:00 AM", "3", {"Ada", "", "", ""}};
+
+  ScriptedPrompter p;
+  p.answer(Answer::Yes);              // save the unsaved measurements first
+  p.answerPath(dir + "Run1.CSV");
+  p.answer(Answer::Ok);               // "Verify Data Save"
+  p.answer(Answer::No);               // the clear itself is refused
+  EXPECT_FALSE(a.ClearMeasurementList(p, header));
+  EXPECT_TRUE(a.MeasurementsSaved);
+  EXPECT_EQ(a.MeasurementList.size(), 1u) << "refusing the clear keeps the list";
+  EXPECT_EQ(a.MeasName, "Run1.CSV");
+  std::string text;
+  ASSERT_EQ(ReadFileBytes(dir + "Run1.CSV", text), 0);
+  EXPECT_EQ(text, a.MeasurementsFileText(&header));
+
+  p.answer(Answer::Yes); // saved now: only the confirmation is asked
+  EXPECT_TRUE(a.ClearMeasurementList(p, header));
+  EXPECT_TRUE(a.MeasurementList.empty());
+  EXPECT_EQ(p.last().caption, "Clear Measurement List");
+  std::filesystem::remove_all(root);
 }
 
 } // namespace
