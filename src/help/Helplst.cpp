@@ -65,8 +65,9 @@ std::optional<std::vector<HelpEntry>> ParseHelpList(std::string_view bytes, int 
     } else {
       entry.Text = Utf8Left(indent + topic, kHelpEntryTextMax);
     }
+    // A heading is followed by its topics: no separator goes between it and a heading nested in it.
+    lastAddedEntry = kind != "begin";
     entries.push_back(std::move(entry));
-    lastAddedEntry = true;
   }
   return entries;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "help/Progress.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -14,19 +16,20 @@ namespace stelo {
 class Prompter;
 
 // The state and texts of the progress window. Times are day serials from Now().
-class Gauge2Obj {
+class Gauge2Obj : public ProgressGauge {
 public:
   explicit Gauge2Obj(Prompter &prompter) : prompter_(prompter) {}
 
   std::function<double()> Now; // day serial; the computer's clock when unset
 
-  void Begin(const std::string &title, const std::string &dirText, double total, const std::string &cancelQuestion);
-  void Update(const std::string &dirText, const std::string &countText, double count);
-  void Restart(double count);
-  void Finish();
+  void Begin(const std::string &title, const std::string &dirText, double total,
+             const std::string &cancelQuestion) override;
+  void Update(const std::string &dirText, const std::string &countText, double count) override;
+  void Restart(double count) override;
+  void Finish() override;
   // The Cancel button: the kept question; Yes stops the run (Running false) and finishes.
   void CancelClick();
-  bool Running() const { return running_; }
+  bool Running() const override { return running_; }
 
   std::string Caption, DirText, Percent, Elapsed, Remaining, Records;
   int Gauge = 0;
@@ -44,7 +47,7 @@ private:
   bool running_ = false;
 };
 
-class TGaugeForm2 : public QDialog {
+class TGaugeForm2 : public QDialog, public ProgressGauge {
   Q_OBJECT
 public:
   explicit TGaugeForm2(Prompter &prompter, QWidget *parent = nullptr);
@@ -53,11 +56,12 @@ public:
   static TGaugeForm2 *Instance();
 
   Gauge2Obj &model() { return model_; }
-  void Begin(const std::string &title, const std::string &dirText, double total, const std::string &cancelQuestion);
-  void Update(const std::string &dirText, const std::string &countText, double count);
-  void Restart(double count) { model_.Restart(count); }
-  void Finish();
-  bool Running() const { return model_.Running(); }
+  void Begin(const std::string &title, const std::string &dirText, double total,
+             const std::string &cancelQuestion) override;
+  void Update(const std::string &dirText, const std::string &countText, double count) override;
+  void Restart(double count) override { model_.Restart(count); }
+  void Finish() override;
+  bool Running() const override { return model_.Running(); }
 
   QPushButton *okButton() const { return ok_; }
   QPushButton *cancelButton() const { return cancel_; }

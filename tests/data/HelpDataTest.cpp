@@ -198,9 +198,10 @@ TEST(HelpData, NumbersInTheTextsAgreeWithTheExercises) {
   for (const PulsarRec &r : pulsars.Records())
     if (r.BName == "B0329+54") b0329 = &r;
   ASSERT_NE(b0329, nullptr);
-  const std::string period = Fixed(static_cast<double>(b0329->P0), 3);
+  const std::string period = Fixed(static_cast<double>(b0329->P0), 4);
   const std::string measure = Fixed(b0329->DM, 1);
-  EXPECT_EQ(period, "0.714");
+  EXPECT_EQ(period, "0.7145");
+  EXPECT_EQ(measure, "26.8");
   EXPECT_NE(text.find("B0329+54 has a period of " + period + " seconds"), std::string::npos);
   EXPECT_NE(text.find("dispersion measure of " + measure), std::string::npos) << measure;
 

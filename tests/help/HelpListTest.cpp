@@ -25,7 +25,7 @@ std::vector<HelpEntry> Parse(const std::string &bytes) {
 }
 
 TEST(HelpList, HeadingTopicsAndEndGiveIndentedTopicsAndASeparator) {
-  const auto entries = Parse("\"Heading\" begin\r\n\"First\" \"A.HLP\"\r\n\"Second\" \"B.HLP\"\r\n\"\" end\r\n");
+  const auto entries = Parse("\"Heading\" \"begin\"\r\n\"First\" \"A.HLP\"\r\n\"Second\" \"B.HLP\"\r\n\"\" \"end\"\r\n");
   EXPECT_EQ(Texts(entries), (std::vector<std::string>{"-Heading-", "  First", "  Second", ""}));
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_TRUE(entries[0].IsHeading());
@@ -36,8 +36,8 @@ TEST(HelpList, HeadingTopicsAndEndGiveIndentedTopicsAndASeparator) {
 TEST(HelpList, SectionsNestAndSeparateOnlyAfterEntries) {
   // A heading after topics gets a separator above it; two "end"s in a row give one separator; a
   // heading straight after an "end" needs none of its own.
-  const auto entries = Parse("'Intro' 'I.HLP'\n'Outer' BEGIN\n'Inner' begin\n'Deep' 'D.HLP'\n'' end\n'' End\n"
-                             "'Next' begin\n'Last' 'L.HLP'\n'' end\n");
+  const auto entries = Parse("'Intro' 'I.HLP'\n'Outer' 'BEGIN'\n'Inner' \"begin\"\n'Deep' 'D.HLP'\n'' 'end'\n'' 'End'\n"
+                             "'Next' 'begin'\n'Last' 'L.HLP'\n'' 'end'\n");
   EXPECT_EQ(Texts(entries), (std::vector<std::string>{"Intro", "", "-Outer-", "  -Inner-", "    Deep", "", "-Next-",
                                                       "  Last", ""}));
 }
@@ -52,7 +52,7 @@ TEST(HelpList, LinesAndFieldsAreCutToTheirLengths) {
   EXPECT_EQ(entries[0].File, "F.HLP");
   const std::string longFile(90, 'f');
   entries = Parse("'x' '" + longFile + "'\n");
-  EXPECT_EQ(entries[0].File.size(), 80u - 5u); // what is left of the line after "'x' '"
+  EXPECT_EQ(entries[0].File, std::string(71, 'f'));
 }
 
 TEST(HelpList, BytesThatAreNotTextAreInvalid) {
@@ -71,7 +71,7 @@ struct LoadCase {
 };
 
 TEST(HelpList, LoadReportsMissingAndInvalidFiles) {
-  ScratchDir dir;
+  HelpScratchDir dir;
   const std::vector<LoadCase> cases = {
       {"GOOD.LST", true, "'Topic' 'T.HLP'\r\n", true, {}},
       {"MISSING.LST", false, "", false, {"File Error"}},
@@ -110,8 +110,8 @@ struct TopicListRig {
   TopicListRig() {
     list.Loaded = true;
     int io = 0;
-    list.Entries = *ParseHelpList("'Photometer' begin\n'The Photometer' 'P.HLP'\n'Filters' 'P.HLP'\n'' end\n"
-                                  "'Sky' begin\n'Filters' 'S.HLP'\n'' end\n",
+    list.Entries = *ParseHelpList("'Photometer' 'begin'\n'The Photometer' 'P.HLP'\n'Filters' 'P.HLP'\n'' 'end'\n"
+                                  "'Sky' 'begin'\n'Filters' 'S.HLP'\n'' 'end'\n",
                                   io);
   }
 };

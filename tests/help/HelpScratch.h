@@ -10,13 +10,13 @@
 
 namespace stelo {
 
-class ScratchDir {
+class HelpScratchDir {
 public:
-  ScratchDir() : root_(test::ScratchDir("help")) {
+  HelpScratchDir() : root_(test::ScratchDir("help")) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
   }
-  ~ScratchDir() {
+  ~HelpScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -46,7 +46,7 @@ TEST(HelpText, TopicsOfAMultiTopicFile) {
 }
 
 struct TextRig {
-  ScratchDir dir;
+  HelpScratchDir dir;
   ScriptedPrompter prompter;
   SearchStringState search;
   HelpTextObj help{prompter, search};

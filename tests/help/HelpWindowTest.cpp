@@ -110,7 +110,7 @@ TEST(HelpWindows, TopicListDialogReturnsTheChosenTopic) {
 }
 
 TEST(HelpWindows, HelpWindowFollowsRelatedTopicsGoesBackAndSearches) {
-  ScratchDir dir;
+  HelpScratchDir dir;
   dir.write("T.HLP", kTopicFile);
   ScriptedPrompter prompter;
   THelpWin win(prompter);
@@ -202,7 +202,7 @@ struct HelpWiringFixture : ::testing::Test {
   }
   void WriteList(const std::string &name) {
     std::ofstream(root / "pgm" / name, std::ios::binary)
-        << "\"" << name << "\" begin\r\n'Alpha' 'T.HLP'\r\n'About This Exercise' 'T.HLP'\r\n'' end\r\n";
+        << "\"" << name << "\" \"begin\"\r\n'Alpha' 'T.HLP'\r\n'About This Exercise' 'T.HLP'\r\n'' 'end'\r\n";
   }
   void WritePulsarCatalogue() {
     PulsarRec p;
@@ -234,6 +234,7 @@ TEST_F(HelpWiringFixture, MainWindowOffersHelpOnlyWhenItsFilesAreThere) {
   TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
   ASSERT_TRUE(w.StartUp());
   std::unique_ptr<std::vector<std::string>> shown(RecordLists(w.helpDesk()));
+  prompter.clear();
   EXPECT_TRUE(w.action("&Topics...")->isVisible() && w.action("&Topics...")->isEnabled());
   EXPECT_TRUE(w.action("&User")->isVisible());
   EXPECT_FALSE(w.action("&On Help")->isVisible()) << "no On Help file is configured";
