@@ -38,28 +38,6 @@ QFont ListFont() {
 }
 } // namespace
 
-TFindTextDlg::TFindTextDlg(QWidget *parent) : QDialog(parent) {
-  setWindowTitle("Find Text String");
-  auto *layout = new QVBoxLayout(this);
-  text_ = new QLineEdit(this);
-  text_->setMaxLength(81);
-  layout->addWidget(text_);
-  case_ = new QCheckBox("Case Dependent", this);
-  layout->addWidget(case_);
-  auto *buttons = new QHBoxLayout;
-  top_ = new QPushButton("From &Top", this);
-  cursor_ = new QPushButton("&From Cursor", this);
-  auto *cancel = new QPushButton("&Cancel", this);
-  top_->setDefault(true);
-  buttons->addWidget(top_);
-  buttons->addWidget(cursor_);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(top_, &QPushButton::clicked, this, [this] { done(FromTop); });
-  connect(cursor_, &QPushButton::clicked, this, [this] { done(FromCursor); });
-  connect(cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
-}
-
 TInfoListForm1::TInfoListForm1(InfoListObj &model, QWidget *parent) : QMainWindow(parent), model_(model) {
   list_ = new QListWidget(this);
   list_->setFont(ListFont());
@@ -126,10 +104,10 @@ void TInfoListForm1::SelectLine(int line) {
 }
 
 void TInfoListForm1::SearchClick() {
-  TFindTextDlg dlg(this);
-  const int choice = dlg.exec();
-  if (choice == TFindTextDlg::Cancelled) return;
-  SearchFor(dlg.textEntry()->text().toStdString(), choice == TFindTextDlg::FromCursor, dlg.caseBox()->isChecked());
+  TGetSrchStrDlg dlg(this);
+  const TGetSrchStrDlg::Choice choice = dlg.Ask("Find Text String");
+  if (choice == TGetSrchStrDlg::Cancelled) return;
+  SearchFor(dlg.state().Text, choice == TGetSrchStrDlg::FromCursor, dlg.state().CaseDependent);
 }
 
 void TInfoListForm1::SearchFor(const std::string &text, bool fromCursor, bool caseDependent) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "analysis/InfoListModel.h"
+#include "help/Getsstr.h"
 
 class QAction;
 class QCheckBox;
@@ -16,23 +17,6 @@ class QPrinter;
 class QPushButton;
 
 namespace stelo {
-
-// The search dialog "Find Text String".
-class TFindTextDlg : public QDialog {
-  Q_OBJECT
-public:
-  enum Choice { Cancelled = 0, FromTop = 1, FromCursor = 2 };
-  explicit TFindTextDlg(QWidget *parent = nullptr);
-  QLineEdit *textEntry() const { return text_; }
-  QCheckBox *caseBox() const { return case_; }
-  QPushButton *fromTopButton() const { return top_; }
-  QPushButton *fromCursorButton() const { return cursor_; }
-
-private:
-  QLineEdit *text_;
-  QCheckBox *case_;
-  QPushButton *top_, *cursor_;
-};
 
 // The window shows the model's lines; every command works on the model and refreshes the view.
 class TInfoListForm1 : public QMainWindow {

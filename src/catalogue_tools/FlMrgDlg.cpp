@@ -1,5 +1,6 @@
 // Data merge into the star catalogue: generated spectral types and intrinsic colours, and the zone file builder.
 #include "catalogue_tools/FlMrgDlg.h"
+#include "catalogue_tools/ZonePack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,9 +195,7 @@ bool BuildZoneFile(const std::vector<std::string> &regionFiles, const std::strin
     const int32_t dec = reader.i32();
     entries.push_back({ra, dec, offset});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-    return a.ra != b.ra ? a.ra < b.ra : a.dec < b.dec;
-  });
+  SortZoneOrder(entries);
   std::string out;
   out.reserve(all.size());
   for (const Entry &e : entries) out.append(all, e.offset, kZoneRecordSize);

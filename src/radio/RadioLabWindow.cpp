@@ -209,6 +209,7 @@ void TRadioLab::OpenReceiver() {
   Receivers &r = model_.OpenReceiver();
   if (!rcvrWindow_) {
     rcvrWindow_ = new TRcvr_Form1(r, clock_, nullptr);
+    rcvrWindow_->HelpListName = [this] { return ReceiverHelpList ? ReceiverHelpList() : std::string(); };
     r.OnSaveRecorded = [this] { SavePulsarData(model_.Data(), prompter_, saveDir_); };
     r.OnEnableSaveMenu = [this] { saveRecordedAct_->setEnabled(true); };
     r.OnShowAnalysis = [this] { Analysis().Activate(); };

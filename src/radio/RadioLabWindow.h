@@ -52,6 +52,8 @@ public:
 
   std::function<void()> OnClosed;     // the panel was closed by the student
   std::function<void()> ShowMainWindow;
+  // The help list of the receiver window's "Help" button.
+  std::function<std::string()> ReceiverHelpList;
 
 protected:
   void closeEvent(QCloseEvent *event) override;

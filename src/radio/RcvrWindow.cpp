@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "foundations/DateTime.h"
+#include "help/HelpDesk.h"
 #include "radio/PulsarAudio.h"
 
 namespace stelo {
@@ -31,7 +32,7 @@ QPushButton *TRcvr_Form1::button(const QString &text, int x, int y, int w, std::
 
 TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
     : QWidget(parent, Qt::Window), model_(model), clock_(clock) {
-  setFixedSize(680, kChartTop + kMaxChannels * kChartHeight + 8);
+  setFixedSize(740, kChartTop + kMaxChannels * kChartHeight + 8);
   timer_ = new QTimer(this);
   timer_->setInterval(40);
   connect(timer_, &QTimer::timeout, this, &TRcvr_Form1::TimerTick);
@@ -50,6 +51,9 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
   addBtn_ = button("Add Channel", kControlsLeft + 168, 0, 88, [this] {
     if (!model_.AddChannel()) QApplication::beep();
   });
+  help_ = new QPushButton("Help", this);
+  help_->setGeometry(kControlsLeft + 260, 0, 56, 22);
+  WireHelpButton(help_, this, [this] { return HelpListName ? HelpListName() : std::string(); });
   button("Horz. Secs -", 4, 0, 84, [this] {
     if (!model_.StepSweep(-1)) QApplication::beep();
   });

@@ -32,6 +32,9 @@ public:
   void SyncFromModel();
 
   std::function<void()> OnClosed;
+  // The help list of the "Help" button (offered while the program's help is there).
+  std::function<std::string()> HelpListName;
+  QPushButton *helpButton() const { return help_; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -43,6 +46,7 @@ private:
   DateTimeObj &clock_;
   QTimer *timer_;
   QPushButton *modeBtn_, *recordBtn_, *addBtn_;
+  QPushButton *help_ = nullptr;
   QLabel *sweepLabel_;
   QSlider *volume_;
   PulsarAudioOut *audio_ = nullptr; // only with the Sound option and a sound device

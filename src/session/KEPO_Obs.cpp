@@ -158,7 +158,8 @@ bool Environment::Offered(const std::string &caption) const {
            Offered("&Clear Measurement List");
   if (caption == "&Radio" || caption == kRadioWindow || caption == ExerciseMenuCaption(ExercisePulsars))
     return RadioBuilt();
-  if (IsOneOf(caption, kHelpItems)) return static_cast<bool>(Hooks.OpenHelp);
+  if (IsOneOf(caption, kHelpItems))
+    return Hooks.OpenHelp && (!Hooks.HelpAvailable || Hooks.HelpAvailable(caption));
   return true;
 }
 

@@ -129,6 +129,9 @@ struct EnvironmentHooks {
   std::function<bool(const std::string &caption)> ToolAvailable;
   // The help windows: "&On Help", "&Topics..." and "&User" are offered only when this is set.
   std::function<void(const std::string &caption)> OpenHelp;
+  // Whether the help behind an entry is there ("&Topics...": its list reads; "&On Help", "&User": their
+  // files exist). Unset: every help entry with OpenHelp is offered.
+  std::function<bool(const std::string &caption)> HelpAvailable;
 };
 
 inline constexpr const char *kOptsFile = "OBZ_OPTS.INI";

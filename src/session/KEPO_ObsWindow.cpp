@@ -16,6 +16,10 @@
 
 #include "foundations/DtUTdlg.h"
 #include "foundations/PathUt.h"
+#include "help/HelpDesk.h"
+#include "help/InfoBox.h"
+#include "help/Pgr2Gage.h"
+#include "help/PgrsGage.h"
 #include "session/Dome.h"
 #include "session/Launcher.h"
 #include "analysis/PhotDlg1Window.h"
@@ -258,6 +262,12 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   });
 
   sky_ = StarlessSky(2 * kSlitHalfWidth + 1, 434 - kDomeBase);
+  help_ = std::make_unique<HelpDesk>(prompter_, sound_, std::string());
+  help_->Login = &env_.Login;
+  help_->Opts = &env_.OptsWork;
+  info_ = std::make_unique<TInfoForm>();
+  gauge2_ = std::make_unique<TGaugeForm2>(prompter_);
+  gauge1_ = std::make_unique<TGaugeForm1>();
   WireHooks();
   WirePulsarTools();
   SyncFromModel();
@@ -302,6 +312,7 @@ TObsrvtry &TEnvironment1::Telescope() {
   if (!obsrvtry_) {
     obsrvtry_ = new TObsrvtry(env_.OptsWork, env_.ObsClock, env_.ClockOffset, prompter_, *sound_, nullptr);
     obsrvtry_->skyView()->setCursor(whiteCross_);
+    AddHelpMenu(obsrvtry_->menuBar(), obsrvtry_, [this] { return env_.OptsWork.ObsHlp; });
     instrumentFallback_ = obsrvtry_->OpenInstrument;
     obsrvtry_->OpenInstrument = [this](int inst) { OpenInstrument(inst); };
     obsrvtry_->OnClosed = [this] {
@@ -327,6 +338,7 @@ TRsltsListForm1 &TEnvironment1::Results() {
     results_ = std::make_unique<TRsltsListForm1>(prompter_, env_.OptsWork, env_.Exercise, nullptr);
     results_->model().Clock = &env_.ObsClock;
     results_->model().PrintLogin = &env_.Login;
+    AddHelpMenu(results_->menuBar(), results_.get(), [this] { return env_.OptsWork.MnHlp; });
   }
   results_->ApplyExercise();
   return *results_;
@@ -338,6 +350,7 @@ void TEnvironment1::OpenInstrument(int inst) {
       spectrometerScope_ = std::make_unique<ObsLabSpectrometerScope>(Telescope().model());
       spectrometer_ = std::make_unique<Spectrometer>(env_.OptsWork, *spectrometerScope_, prompter_, sound_,
                                                      &env_.Log, 0);
+      spectrometer_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpHlp); };
       // While the spectrometer is open the File and Telescopes menus are off; closing puts them back as they were.
       auto before = std::make_shared<std::pair<bool, bool>>(true, true);
       spectrometerScope_->OnMainMenus = [this, before](bool on) {
@@ -366,6 +379,7 @@ void TEnvironment1::OpenInstrument(int inst) {
     photometerScope_ = std::make_unique<ObsLabPhotometerScope>(lab);
     photometer_ = std::make_unique<Photometer>(env_.OptsWork, *photometerScope_, Results().model(), prompter_,
                                                sound_, &env_.Log, 0);
+    photometer_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.PhotoHlp); };
     photometer_->OnEnableHRAnalysis = [this] {
       env_.Menu("&HR Diagram Analysis").Enabled = true;
       SyncFromModel();
@@ -387,6 +401,19 @@ void TEnvironment1::WireHooks() {
     list.LoadExerciseList(load, save);
   };
   h.LoadResults = [this](const std::string &path) { return Results().LoadFile(path); };
+  h.OpenHelp = [this](const std::string &caption) {
+    help_->PgmDir = env_.OptsWork.PgmDir;
+    if (caption == "&Topics...") help_->ShowHelpList(env_.OptsWork.MnHlp);
+    else if (caption == "&On Help") help_->ShowHelpFile(env_.OptsWork.OnHlp, "On Help");
+    else if (caption == "&User") help_->ShowHelpFile(env_.OptsWork.UsrHlp, "User Help");
+  };
+  h.HelpAvailable = [this](const std::string &caption) {
+    help_->PgmDir = env_.OptsWork.PgmDir;
+    if (caption == "&Topics...") return help_->ListLoads(env_.OptsWork.MnHlp);
+    if (caption == "&On Help") return help_->FileAvailable(env_.OptsWork.OnHlp);
+    if (caption == "&User") return help_->FileAvailable(env_.OptsWork.UsrHlp);
+    return false;
+  };
   h.SelectScope = [this](int scope) { Telescope().model().SelectScope(scope); };
   h.RebuildField = [this] {
     if (obsrvtry_) obsrvtry_->model().view().Invalidate();
@@ -442,6 +469,11 @@ TRadioLab &TEnvironment1::RadioPanel() {
       raise();
     };
     radio_->SetHotList(Telescope().model().hotList());
+    AddPanelHelpMenu(radio_->menuBar(), radio_, [this] {
+      return PanelHelpNames{env_.RadiOptsWork.OnHlp, env_.RadiOptsWork.MnHlp, env_.RadiOptsWork.UsrHlp};
+    });
+    radio_->ReceiverHelpList = [this] { return env_.RadiOptsWork.MnHlp; };
+    AddHelpMenu(radio_->Analysis().menuBar(), &radio_->Analysis(), [this] { return env_.RadiOptsWork.AnalHlp; });
     // Closing the analysis window hides it and offers "Radio &Pulsar Analysis" again.
     radio_->Analysis().OnClosed = [this] {
       Run([this] { env_.Menu("Radio &Pulsar Analysis").Enabled = true; });
@@ -540,6 +572,7 @@ void TEnvironment1::SyncFromModel() {
 
 bool TEnvironment1::StartUp() {
   if (!env_.Start()) return false;
+  help_->PgmDir = env_.OptsWork.PgmDir;
   whiteCross_ = LoadCursorFile(env_.OptsWork.PgmDir + "WtXHAIR.CUR");
   blackCross_ = LoadCursorFile(env_.OptsWork.PgmDir + "XPXHAIR.CUR");
   SyncFromModel();

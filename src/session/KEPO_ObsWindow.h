@@ -21,6 +21,10 @@ class ObsLabSpectrometerScope;
 class Spectrometer;
 class TSpectrometer;
 class TRsltsListForm1;
+class HelpDesk;
+class TInfoForm;
+class TGaugeForm1;
+class TGaugeForm2;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -93,6 +97,11 @@ public:
   // The spectrometer and its window, made when the spectrometer is first opened; null before.
   Spectrometer *spectrometer() const { return spectrometer_.get(); }
   TSpectrometer *spectrometerWindow() const { return spectrometerWindow_.get(); }
+  // The help windows and the information and progress windows, each made once with the main window.
+  HelpDesk &helpDesk() const { return *help_; }
+  TInfoForm &infoForm() const { return *info_; }
+  TGaugeForm2 &gaugeForm2() const { return *gauge2_; }
+  TGaugeForm1 &gaugeForm1() const { return *gauge1_; }
   // Opens an instrument of the telescope panel ("Access").
   void OpenInstrument(int instIndex);
   // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
@@ -146,6 +155,10 @@ private:
          *timer4m_ = nullptr;
   int titleStarts_ = 0, scopeStarts_ = 0, domeStarts_ = 0, t1Starts_ = 0, t4Starts_ = 0;
   QCursor whiteCross_{Qt::CrossCursor}, blackCross_{Qt::CrossCursor};
+  std::unique_ptr<HelpDesk> help_;
+  std::unique_ptr<TInfoForm> info_;
+  std::unique_ptr<TGaugeForm2> gauge2_;
+  std::unique_ptr<TGaugeForm1> gauge1_;
   std::unique_ptr<TRsltsListForm1> results_;
   std::unique_ptr<ObsLabPhotometerScope> photometerScope_;
   std::unique_ptr<Photometer> photometer_;

@@ -147,7 +147,7 @@ THotListForm1::THotListForm1(HotListObj &model, Prompter &prompter, QWidget *par
     : QDialog(parent), model_(model), prompter_(prompter) {
   setWindowTitle(HotListObj::WindowCaption);
   verify_ = new THOVerifyDlg(prompter, this);
-  find_ = new TFindTextDlg(this);
+  find_ = new TGetSrchStrDlg(this);
   model_.Verify = [this](ObjctDat &dat) { return verify_->Run(dat); };
 
   auto *lay = new QVBoxLayout(this);
@@ -284,8 +284,8 @@ void THotListForm1::SaveList1Click() {
 
 void THotListForm1::Search1Click() {
   const int choice = find_->exec();
-  if (choice != TFindTextDlg::FromTop && choice != TFindTextDlg::FromCursor) return;
-  const int from = choice == TFindTextDlg::FromTop ? 0 : Selected() + 1;
+  if (choice != TGetSrchStrDlg::FromTop && choice != TGetSrchStrDlg::FromCursor) return;
+  const int from = choice == TGetSrchStrDlg::FromTop ? 0 : Selected() + 1;
   model_.Search(find_->textEntry()->text().toStdString(), from, find_->caseBox()->isChecked());
   SyncFromModel();
 }

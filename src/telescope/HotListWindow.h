@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace stelo {
 
-class TFindTextDlg; // the search dialog "Find Text String" of the text list windows
+class TGetSrchStrDlg; // the search dialog of the text list windows
 
 // "Add/Edit Hot List Entry": the view of HOVerify. Holds one ObjctDat for the whole run.
 class THOVerifyDlg : public QDialog {
@@ -84,7 +84,7 @@ public:
   QAction *searchAction() const { return searchAct_; }
   QMenu *selectionMenu() const { return selMenu_; }
   QMenu *popupMenu() const { return popup_; }
-  TFindTextDlg &findDialog() { return *find_; }
+  TGetSrchStrDlg &findDialog() { return *find_; }
 
 public slots:
   void SlewToSelection1Click();
@@ -105,7 +105,7 @@ private:
   HotListObj &model_;
   Prompter &prompter_;
   THOVerifyDlg *verify_ = nullptr;
-  TFindTextDlg *find_ = nullptr;
+  TGetSrchStrDlg *find_ = nullptr;
   QListWidget *list_ = nullptr;
   QMenu *selMenu_ = nullptr, *popup_ = nullptr;
   QAction *slewAct_ = nullptr, *editAct_ = nullptr, *deleteAct_ = nullptr, *undoAct_ = nullptr;

@@ -1,6 +1,7 @@
 #include "telescope/ObsLabWindow.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +23,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue_tools/CatUpdate.h"
+#include "catalogue_tools/FlMrgDlgWindow.h"
 #include "foundations/DateTime.h"
+#include "foundations/Random.h"
+#include "help/Pgr2Gage.h"
 #include "foundations/SkyCoordsDlg.h"
 #include "session/Options.h"
 #include "telescope/HotList.h"
@@ -61,7 +66,7 @@ void TSkyViewWidget::mouseReleaseEvent(QMouseEvent *e) {
 
 namespace {
 
-// Whether the edit-mode "&Field Information" and "&Database Update" tools exist yet.
+// Whether the edit-mode "&Field Information" tools exist yet ("&Database Update" does).
 constexpr bool kCatalogueToolsBuilt = false;
 constexpr int kDigitW = 16, kDigitH = 26;
 
@@ -207,7 +212,10 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
   model_.ConfirmHotListSlew = [this] { return coordsDlg_->ConfirmListTarget(); };
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
-  dbUpdateAct_ = menuBar()->addAction("&Database Update");
+  QMenu *dbUpdate = menuBar()->addMenu("&Database Update");
+  dbUpdateAct_ = dbUpdate->menuAction();
+  generateAct_ = dbUpdate->addAction("Generate &Spectra, Colors", this, &TObsrvtry::GenerateSpectraColors1Click);
+  newCGSCAct_ = dbUpdate->addAction("Create New CGSC", this, &TObsrvtry::CreateNewCGSC1Click);
   windowMenu_ = menuBar()->addMenu("&Window");
   mainPanelAct_ = windowMenu_->addAction("&Observatory (Main) Control Panel", this, [this] {
     if (ShowMainWindow) {
@@ -391,7 +399,7 @@ void TObsrvtry::SyncFromModel() {
   fieldInfoAct_->setEnabled(c.dbMenus);
   // The instructor's field information and catalogue update tools are not part of the program yet: until
   // they are, the entries are not offered even in edit mode.
-  dbUpdateAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
+  dbUpdateAct_->setVisible(model_.opts().EditMode);
   fieldInfoAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
   scopeName_->setText(QString::fromStdString(model_.view().ScopeName()));
   fieldLabel_->setText(QString::fromStdString(model_.view().FieldLabel()));
@@ -585,6 +593,24 @@ bool TObsrvtry::eventFilter(QObject *obj, QEvent *e) {
     }
   }
   return QMainWindow::eventFilter(obj, e);
+}
+
+void TObsrvtry::GenerateSpectraColors1Click() {
+  TFlMrgDlg dlg(prompter_, model_.opts().CGSCPath + "GSC\\", this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  std::unique_ptr<TGaugeForm2> own;
+  TGaugeForm2 *gauge = TGaugeForm2::Instance();
+  if (!gauge) gauge = (own = std::make_unique<TGaugeForm2>(prompter_)).get();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  GenerateSpectraColors(model_.opts().CGSCPath, dlg.RestartRegion(), *gauge, prompter_, ProgramRandom());
+  QApplication::restoreOverrideCursor();
+}
+
+void TObsrvtry::CreateNewCGSC1Click() {
+  std::unique_ptr<TGaugeForm2> own;
+  TGaugeForm2 *gauge = TGaugeForm2::Instance();
+  if (!gauge) gauge = (own = std::make_unique<TGaugeForm2>(prompter_)).get();
+  CreateNewCGSC(model_.opts().PgmDir, *gauge, prompter_);
 }
 
 } // namespace stelo

@@ -119,6 +119,12 @@ public slots:
   void SiteInformation1Click();
   void PrintSkyImage1Click();
   void ExitTelescope1Click();
+  // Edit mode, "&Database Update": generated types and colours, and the zone builder.
+  void GenerateSpectraColors1Click();
+  void CreateNewCGSC1Click();
+  QAction *dbUpdateAction() const { return dbUpdateAct_; }
+  QAction *generateAction() const { return generateAct_; }
+  QAction *newCGSCAction() const { return newCGSCAct_; }
   void ViewSelectfromList1Click();
   void AddCurrentItem1Click();
   void LoadHotList1Click();
@@ -158,6 +164,7 @@ private:
   QMenu *slewMenu_ = nullptr, *windowMenu_ = nullptr;
   QAction *setCoordsAct_ = nullptr, *siteInfoAct_ = nullptr, *printAct_ = nullptr, *exitAct_ = nullptr;
   QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr, *mainPanelAct_ = nullptr;
+  QAction *generateAct_ = nullptr, *newCGSCAct_ = nullptr;
   std::array<QAction *, 5> instWindowActs_{};
   QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
   TSkyCoordsDlg *coordsDlg_ = nullptr;

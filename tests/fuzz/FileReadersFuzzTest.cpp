@@ -24,6 +24,9 @@
 #include "foundations/Platform.h"
 #include "foundations/StringUt.h"
 #include "fuzz/MutatedInputs.h"
+#include "help/Helplst.h"
+#include "help/Helptxt.h"
+#include "help/SearchState.h"
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
 #include "session/RadiOpts.h"
@@ -441,6 +444,47 @@ const ReaderRow kReaders[] = {
     ResultsRow("ResultsCsv", ExerciseClusterPhotometry, ".CSV"),
     ResultsRow("HubbleResultsTxt", ExerciseRedshiftDistance, ".TXT"),
     ResultsRow("HubbleResultsCsv", ExerciseRedshiftDistance, ".CSV"),
+    {"HelpList",
+     [](Scratch &) {
+       return std::vector<std::string>{"\"Getting Started\" \"begin\"\r\n\"Welcome\"   \"MAIN.HLP\"\r\n\"\" \"end\"\r\n"
+                                       "'Astronomy' 'begin'\r\n'Magnitudes and Colours' 'ASTRO.HLP'\r\n'' 'end'\r\n",
+                                       std::string()};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       const HelpList list = LoadHelpList(s.put("case.LST", bytes), prompter);
+       for (const HelpEntry &e : list.Entries) {
+         EXPECT_LE(Utf8Length(e.Text), kHelpEntryTextMax);
+         EXPECT_LE(Utf8Length(e.File), kHelpEntryFileMax);
+       }
+       if (!list.Loaded) EXPECT_TRUE(list.Entries.empty()) << "a refused list keeps entries";
+       return list.Loaded;
+     },
+     [](Scratch &s) {
+       const std::string path = s.path("case.LST");
+       return std::vector<Documented>{{"Help File Error", "Help List File " + path + " is Invalid.\r\n"},
+                                      {"File Error", "Cannot Access Help List.\r\nFile Name: " + path + "\r\n\r\n"}};
+     }},
+    {"HelpTopicFile",
+     [](Scratch &) {
+       const std::string text = "A line of help text that is long enough to be shown in the help window, and "
+                                "then it goes on past the width at which the window wraps its lines.\r\n";
+       return std::vector<std::string>{"*Alpha*\r\n" + text + "\r\nRelated Topics:\r\n  Beta\r\n*Beta*\r\n" + text,
+                                       "Plain topic file.\r\n" + text};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       s.put("case.HLP", bytes);
+       SearchStringState search;
+       HelpTextObj help(prompter, search);
+       help.PgmDir = s.path("");
+       const bool ok = help.ShowTopic(HelpEntry{"Alpha", "case.HLP"}, false);
+       for (const std::string &line : help.Lines) EXPECT_LE(Utf8Length(line), 76u) << line;
+       if (!ok) EXPECT_TRUE(help.History.empty());
+       return ok;
+     },
+     [](Scratch &) {
+       return std::vector<Documented>{{"Topic Not Found", "Help Topic: Alpha\r\n\r\n"},
+                                      {"No Text for Topic", "Help Topic: Alpha\r\n\r\n"}};
+     }},
     {"Bitmap",
      [](Scratch &) {
        const QImage image = Gradient(13, 7);

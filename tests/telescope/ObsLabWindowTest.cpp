@@ -156,7 +156,7 @@ TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
   WindowRig rig;
   rig.opts.EditMode = true;
   rig.win->SyncFromModel();
-  for (const char *caption : {"&Field Information", "&Database Update"}) {
+  for (const char *caption : {"&Field Information"}) {
     SCOPED_TRACE(caption);
     bool found = false;
     for (QAction *a : rig.win->menuBar()->actions())
@@ -166,6 +166,15 @@ TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
       }
     EXPECT_TRUE(found);
   }
+  // The catalogue update tools exist: "&Database Update" holds their two entries, in edit mode only.
+  ASSERT_NE(rig.win->dbUpdateAction()->menu(), nullptr);
+  EXPECT_EQ(rig.win->dbUpdateAction()->text(), "&Database Update");
+  EXPECT_TRUE(rig.win->dbUpdateAction()->isVisible());
+  EXPECT_EQ(rig.win->generateAction()->text(), "Generate &Spectra, Colors");
+  EXPECT_EQ(rig.win->newCGSCAction()->text(), "Create New CGSC");
+  rig.opts.EditMode = false;
+  rig.win->SyncFromModel();
+  EXPECT_FALSE(rig.win->dbUpdateAction()->isVisible());
 }
 
 TEST(ObsLabWindow, SlewKeysNeverTakeTheTextTypedIntoThePanelsDialogs) {

@@ -9,6 +9,7 @@
 
 #include "DataBuild.h"
 #include "catalogue_tools/FlMrgDlg.h"
+#include "catalogue_tools/ZonePack.h"
 #include "sky/Star_Cat.h"
 
 namespace stelo::databuild {
@@ -347,11 +348,8 @@ ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, 
           return a.dec < b.dec;
         });
         for (size_t i = 0; i < recs.size(); ++i) recs[i].number = static_cast<int64_t>(i);
-        std::sort(recs.begin(), recs.end(), [](const ZoneRecord &a, const ZoneRecord &b) {
-          if (a.ra != b.ra) return a.ra < b.ra;
-          if (a.dec != b.dec) return a.dec < b.dec;
-          return a.number < b.number;
-        });
+        // The zone order of the catalogue tools' zone builder; equal positions stay in star number order.
+        SortZoneOrder(recs);
         std::string inst, finder;
         inst.reserve(recs.size() * kStarZoneRecSize);
         int64_t nFinder = 0;
