@@ -88,14 +88,14 @@ void TOrbitList::KeplerFailed() {
 bool TOrbitList::Compute(size_t body, Extended jd, const EarthState &earth, double &ra, double &dec, Extended &mag,
                          Extended &delta) {
   OrbitBodyObj &b = bodies_[body];
-  const SkyCoordObj g = b.GeocentricPosition(2, jd, &earth);
+  b.GeocentricPosition(2, jd, &earth);
   if (b.error) {
     KeplerFailed();
     return false;
   }
   mag = b.ApparentMagnitude(jd, &earth);
   delta = b.geoAU;
-  OrbitBodyObj::J2000RADec(g, ra, dec);
+  b.LastJ2000RADec(earth, ra, dec);
   return true;
 }
 
@@ -135,7 +135,7 @@ bool TOrbitList::BuildObservableList(double serial) {
     const Extended mag = b.ApparentMagnitude(jd, &earth);
     if (!(mag <= limit)) continue;
     ObservableAsteroid a;
-    OrbitBodyObj::J2000RADec(b.lastGeocentric, a.ra, a.dec);
+    b.LastJ2000RADec(earth, a.ra, a.dec);
     const bool nearEarth = IsNearEarth(orbFlKind_, recs_[k]);
     if (nearEarth) {
       ++NearEarthCount;

@@ -93,11 +93,6 @@ Vector3 PositionAt(const OrbitElements &el, Extended nu, const Vector3 &P, const
   return {c * P.x + s * Q.x, c * P.y + s * Q.y, c * P.z + s * Q.z};
 }
 
-Vector3 RotateZ(const Vector3 &v, Extended angle) {
-  const Extended c = std::cos(angle), s = std::sin(angle);
-  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
-}
-
 } // namespace
 
 Extended CentralBodyGM(int index) { return index >= 0 && index < kCentralBodyCount ? kGM[index] : 0; }
@@ -145,6 +140,24 @@ Vector3 EarthHeliocentricVector(Extended jd) {
   return {r * std::cos(p.longitude), r * std::sin(p.longitude), 0};
 }
 
+Rotation3 EclipticPrecessionRotation(Extended fromJD, Extended toJD) {
+  Rotation3 r;
+  // The columns are the precessed unit vectors of the three axes.
+  const Extended lat[3] = {0, 0, HalfPi}, lon[3] = {0, HalfPi, 0};
+  for (int c = 0; c < 3; ++c) {
+    SkyCoordObj p;
+    p.InitEcliptic(0, 1, fromJD);
+    p.angle1 = lat[c];
+    p.angle2 = lon[c];
+    p.PrecessEcliptic(2, toJD);
+    const Extended cb = std::cos(p.angle1);
+    r.m[0][c] = cb * std::cos(p.angle2);
+    r.m[1][c] = cb * std::sin(p.angle2);
+    r.m[2][c] = std::sin(p.angle1);
+  }
+  return r;
+}
+
 EarthState EarthStateAt(Extended jd) {
   const EclipticPoint p = EarthHeliocentric(jd);
   EarthState e;
@@ -152,6 +165,16 @@ EarthState EarthStateAt(Extended jd) {
   e.radiusAU = p.radius;
   const Extended r = p.radius * kKmPerAU;
   e.vector = {r * std::cos(p.longitude), r * std::sin(p.longitude), 0};
+  e.toDate = EclipticPrecessionRotation(JD_J2000, jd);
+  // Back to the J2000.0 ecliptic (the transpose), then to the J2000.0 equator by the mean obliquity.
+  const Extended eps = MeanObliquity(JD_J2000), ce = std::cos(eps), se = std::sin(eps);
+  const Rotation3 &t = e.toDate;
+  for (int c = 0; c < 3; ++c) {
+    const Extended x = t.m[c][0], y = t.m[c][1], z = t.m[c][2];
+    e.toJ2000Equator.m[0][c] = x;
+    e.toJ2000Equator.m[1][c] = ce * y - se * z;
+    e.toJ2000Equator.m[2][c] = se * y + ce * z;
+  }
   return e;
 }
 
@@ -311,7 +334,10 @@ Extended SolveKepler(const OrbitElements &el, Extended jd, bool &error) {
   case 0:
     return dt * el.n * 86400;
   case 1: {
-    const Extended M = ReduceSigned(dt * el.n * 86400);
+    // The equation is odd in E: solve for |M| (the starting value is made for 0 <= M <= pi) and give the
+    // root M's sign.
+    const Extended Ms = ReduceSigned(dt * el.n * 86400);
+    const Extended M = std::fabs(Ms);
     const Extended sM = std::sin(M);
     Extended E = M + e * sM / (1 - std::sin(M + e) + sM);
     const bool ok = SolveThirdOrder(E, [&](Extended x, Extended &f, Extended &fp, Extended &s, Extended &c) {
@@ -325,6 +351,7 @@ Extended SolveKepler(const OrbitElements &el, Extended jd, bool &error) {
       error = true;
       return 0;
     }
+    if (Ms < 0) E = -E;
     return 2 * std::atan(std::sqrt((1 + e) / (1 - e)) * std::tan(E / 2));
   }
   case 2: {
@@ -471,7 +498,7 @@ OrbitBodyObj::OrbitBodyObj(const OrbitFileRec &rec) : elements(ElementsFromState
   PrecessElements(elements, 1, JD_J2000);
 }
 
-Vector3 OrbitBodyObj::HelioVector(Extended jd) {
+Vector3 OrbitBodyObj::HelioVector(Extended jd, const Rotation3 &toDate) {
   bool err = false;
   const Extended nu = SolveKepler(elements, jd, err);
   if (err) {
@@ -482,15 +509,15 @@ Vector3 OrbitBodyObj::HelioVector(Extended jd) {
     GaussVectors(elements, P_, Q_);
     pqValid_ = true;
   }
-  // J2000.0 ecliptic, turned by the general precession in longitude to the equinox of date.
-  return RotateZ(PositionAt(elements, nu, P_, Q_), GeneralPrecessionInLongitude(jd));
+  // J2000.0 ecliptic, precessed to the ecliptic and equinox of date.
+  return toDate.Apply(PositionAt(elements, nu, P_, Q_));
 }
 
 SkyCoordObj OrbitBodyObj::HeliocentricPosition(Extended jd) {
   error = false;
   SkyCoordObj out;
   out.InitEcliptic(0, 2, jd);
-  const Vector3 v = HelioVector(jd);
+  const Vector3 v = HelioVector(jd, EclipticPrecessionRotation(JD_J2000, jd));
   if (error) return out;
   out.SetVector(v);
   FromVector(out, out);
@@ -509,7 +536,7 @@ SkyCoordObj OrbitBodyObj::GeocentricPosition(int mode, Extended jd, const EarthS
   Vector3 G, B;
   Extended tau = 0, bodyJD = jd;
   if (mode == 0) {
-    B = HelioVector(jd);
+    B = HelioVector(jd, earth->toDate);
     if (error) return g;
     G = Add(B, Negate(earth->vector));
     geometricAU = Norm(G) / kKmPerAU;
@@ -517,7 +544,8 @@ SkyCoordObj OrbitBodyObj::GeocentricPosition(int mode, Extended jd, const EarthS
     bool first = true;
     for (int k = 0; k < 100; ++k) {
       bodyJD = jd - tau;
-      B = HelioVector(bodyJD);
+      // The precession over the light time (minutes) is far below the series' accuracy.
+      B = HelioVector(bodyJD, earth->toDate);
       if (error) return g;
       const Vector3 E = (mode == 1 && tau != 0) ? EarthHeliocentricVector(bodyJD) : earth->vector;
       G = Add(B, Negate(E));
@@ -530,6 +558,8 @@ SkyCoordObj OrbitBodyObj::GeocentricPosition(int mode, Extended jd, const EarthS
       if (done) break;
     }
   }
+  lightTimeDays = tau;
+  lastVector = G;
   g.InitEcliptic(0, 2, bodyJD);
   g.SetVector(G);
   FromVector(g, g);
@@ -554,6 +584,13 @@ Extended OrbitBodyObj::ApparentMagnitude(Extended jd, const EarthState *earth) {
   if (elements.magLaw == kMagLawComet)
     return elements.magH + 5 * std::log10(geoAU) + elements.magG * std::log10(helioAU);
   return 100;
+}
+
+void OrbitBodyObj::LastJ2000RADec(const EarthState &earth, double &raHours, double &decDeg) const {
+  const Vector3 v = earth.toJ2000Equator.Apply(lastVector);
+  const Extended r = Norm(v);
+  raHours = static_cast<double>(WrapHours(std::atan2(v.y, v.x) / HoursToRad));
+  decDeg = static_cast<double>(SafeArcSin(v.z / r) / DegToRad);
 }
 
 void OrbitBodyObj::J2000RADec(const SkyCoordObj &geocentric, double &raHours, double &decDeg) {

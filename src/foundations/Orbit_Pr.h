@@ -136,11 +136,26 @@ inline constexpr const char *kOrbitErrorCaption = "*** Orbit Calculation Error! 
 inline constexpr const char *kOrbitErrorText =
     "Maximum Iterations Exceeded for Kepler's Equation\r\nOr Convergence Failure for Stumpff/Landgraf Method!";
 
-// The Earth's heliocentric vector at one instant (km), computed once for many bodies.
+// A 3 x 3 rotation, rows first.
+struct Rotation3 {
+  Extended m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  Vector3 Apply(const Vector3 &v) const {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+  }
+};
+// The rigorous ecliptic precession (SkyCoordObj::PrecessEcliptic) as a rotation of ecliptic vectors.
+Rotation3 EclipticPrecessionRotation(Extended fromJD, Extended toJD);
+
+// What every body's position at one instant shares, computed once: the Earth's heliocentric vector (km,
+// ecliptic of date), the precession of J2000.0 ecliptic vectors to the date, and the rotation of ecliptic
+// vectors of the date to the J2000.0 equator.
 struct EarthState {
   Extended jd = 0;
   Vector3 vector;
   Extended radiusAU = 0;
+  Rotation3 toDate;
+  Rotation3 toJ2000Equator;
 };
 EarthState EarthStateAt(Extended jd);
 
@@ -154,8 +169,8 @@ public:
 
   OrbitElements elements;
 
-  // Ecliptic latitude (angle1), longitude of date (angle2) and radius (distance, AU): the J2000.0 position
-  // with the general precession in longitude added. Sets error when Kepler's equation fails.
+  // Ecliptic latitude (angle1), longitude (angle2) and radius (distance, AU) referred to the ecliptic and
+  // mean equinox of date: the J2000.0 position precessed rigorously. Sets error when Kepler's equation fails.
   SkyCoordObj HeliocentricPosition(Extended jd);
   // Geocentric ecliptic position of date (mode 0 geometric, 1 with light time and nutation, 2 light time
   // with the Earth at jd) with the geocentric distance in AU. earth, when given, is the Earth at jd.
@@ -164,15 +179,20 @@ public:
   Extended ApparentMagnitude(Extended jd, const EarthState *earth = nullptr);
   // The J2000.0 right ascension (hours, 0..24) and declination (degrees) of a geocentric position of date.
   static void J2000RADec(const SkyCoordObj &geocentric, double &raHours, double &decDeg);
+  // The same for the last geocentric position (mode 0 or 2) by the rotations of the instant's EarthState.
+  void LastJ2000RADec(const EarthState &earth, double &raHours, double &decDeg) const;
 
   bool error = false; // the last computation failed
   Extended lastJD = 0;
   bool haveLast = false;
   Extended earthSunAU = 0, helioAU = 0, geoAU = 0, geometricAU = 0;
+  Extended lightTimeDays = 0; // of the last position with light time
   SkyCoordObj lastGeocentric;
+  Vector3 lastVector; // the last geocentric vector, km, ecliptic of date
 
 private:
-  Vector3 HelioVector(Extended jd); // ecliptic of date, km
+  // Ecliptic of date, km; toDate: the precession from J2000.0 to the date.
+  Vector3 HelioVector(Extended jd, const Rotation3 &toDate);
   bool pqValid_ = false;
   Vector3 P_, Q_; // the Gaussian vectors of the elements
 };
