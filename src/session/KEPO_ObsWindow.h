@@ -21,6 +21,7 @@ class ObsLabSpectrometerScope;
 class Spectrometer;
 class TSpectrometer;
 class TRsltsListForm1;
+class TOrbRptForm1;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -123,6 +124,8 @@ private:
   void WireHooks();
   // The pulsar analysis tools of the "&Tools" menu, on the radio panel's analysis window.
   void WirePulsarTools();
+  // "&Asteroid List" and "Asteroid &Orbit Selection...": the asteroid report and the orbit subset dialog.
+  void WireAsteroidTools();
   // The radio panel, made (not shown) at its first use.
   TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
@@ -147,6 +150,7 @@ private:
   int titleStarts_ = 0, scopeStarts_ = 0, domeStarts_ = 0, t1Starts_ = 0, t4Starts_ = 0;
   QCursor whiteCross_{Qt::CrossCursor}, blackCross_{Qt::CrossCursor};
   std::unique_ptr<TRsltsListForm1> results_;
+  TOrbRptForm1 *asteroidReport_ = nullptr; // the last asteroid list report shown
   std::unique_ptr<ObsLabPhotometerScope> photometerScope_;
   std::unique_ptr<Photometer> photometer_;
   std::unique_ptr<TPhotometer> photometerWindow_;
