@@ -57,11 +57,10 @@ void TOrbitList::SetOrbitFile(const std::string &name, uint8_t kind) {
 }
 
 bool TOrbitList::LoadOrbits() {
-  const std::optional<double> time = FileModifiedUnixTime(orbFlNm_);
   std::string bytes;
-  // Unchanged since the last reading: the orbits are kept.
-  if (!bodies_.empty() && loadedName_ == orbFlNm_ && time && loadedTime_ == time) return true;
   int io = ReadFileBytes(orbFlNm_, bytes);
+  // The same bytes as last time: the orbits already made from them are kept.
+  if (!io && !bodies_.empty() && loadedName_ == orbFlNm_ && bytes == loadedBytes_) return true;
   std::vector<OrbitFileRec> recs;
   if (!io) io = DecodeOrbitFile(bytes, recs);
   if (io) {
@@ -74,7 +73,7 @@ bool TOrbitList::LoadOrbits() {
   bodies_.reserve(recs_.size());
   for (const OrbitFileRec &r : recs_) bodies_.emplace_back(r);
   loadedName_ = orbFlNm_;
-  loadedTime_ = time;
+  loadedBytes_ = std::move(bytes);
   return true;
 }
 

@@ -121,9 +121,9 @@ private:
   bool built_ = false;
   bool failureShown_ = false;
 
-  // The orbits of the file, read again only when its time of change differs.
+  // The orbits of the file, made again only when its bytes differ from the last reading.
   std::string loadedName_;
-  std::optional<double> loadedTime_;
+  std::string loadedBytes_;
   std::vector<OrbitFileRec> recs_;
   std::vector<OrbitBodyObj> bodies_;
 };
