@@ -178,7 +178,16 @@ AsteroidReport BuildAsteroids(const BuildConfig &cfg) {
   }
   std::stable_sort(picks.begin(), picks.end(),
                    [](const ObservableAsteroid *x, const ObservableAsteroid *y) { return x->mag < y->mag; });
-  if (picks.size() > static_cast<size_t>(kObjectXEntries)) picks.resize(kObjectXEntries);
+  // The brightest near-Earth asteroids first (they move fastest between two frames), then the brightest others.
+  auto nearEarth = [](const ObservableAsteroid *a) {
+    return a->rec.typeCode == kMpcAten || a->rec.typeCode == kMpcApollo || a->rec.typeCode == kMpcAmor;
+  };
+  std::vector<const ObservableAsteroid *> chosen;
+  for (const ObservableAsteroid *a : picks)
+    if (nearEarth(a) && chosen.size() < static_cast<size_t>(kObjectXNearEarth)) chosen.push_back(a);
+  for (const ObservableAsteroid *a : picks)
+    if (!nearEarth(a) && chosen.size() < static_cast<size_t>(kObjectXEntries)) chosen.push_back(a);
+  picks = chosen;
   std::vector<HotListRec> recs;
   for (const ObservableAsteroid *a : picks) {
     HotListRec h;

@@ -245,6 +245,7 @@ inline constexpr double kObjectXHourUT = 4.0;
 inline constexpr double kObjectXSiteLatDeg = 31.9633, kObjectXSiteLongDeg = -111.6;
 inline constexpr double kObjectXMinAltitudeDeg = 30.0;
 inline constexpr int kObjectXEntries = 12;
+inline constexpr int kObjectXNearEarth = 3; // of them, at most this many near-Earth asteroids
 
 struct AsteroidReport {
   int master = 0, duplicates = 0, skipped = 0, subset = 0, atens = 0, apollos = 0, amors = 0, hotList = 0;
