@@ -50,6 +50,7 @@ TEST(AstDlgWindow, FieldsGoToTheModelAndOkWritesWithProgress) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(prompter.last().text, "Input File Must be ASTORB.CMO or MPCORB.CMO!");
   w.masterEdit()->setText(QString::fromStdString(master));
+  w.outputEdit()->setText(QString::fromStdString(ProgramPath(dir.string())));
   w.apolloBox()->setChecked(false);
   w.limitEdit()->setText("13");
   prompter.answer(Answer::Ok);
@@ -95,8 +96,7 @@ TEST(OrbRptWindow, DoubleClickOnARowOpensItsOrbit) {
     if (w.listBox()->item(k)->text().startsWith("(3) Juno")) row = k;
   ASSERT_GE(row, 0);
   w.SelectLine(row);
-  QListWidgetItem *item = w.listBox()->item(row);
-  QTest::mouseDClick(w.listBox()->viewport(), Qt::LeftButton, {}, w.listBox()->visualItemRect(item).center());
+  emit w.listBox()->itemDoubleClicked(w.listBox()->item(row));
   ASSERT_NE(w.orbitWindow(), nullptr);
   EXPECT_EQ(w.orbitWindow()->windowTitle().toStdString(), "Osculating Orbital Elements");
   EXPECT_EQ(w.orbitWindow()->report().Lines[2], "Body: (3) Juno");

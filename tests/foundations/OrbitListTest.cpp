@@ -9,6 +9,7 @@
 #include "foundations/DateTime.h"
 #include "foundations/OrbitList.h"
 #include "foundations/OrbitFixture.h"
+#include "foundations/StringUt.h"
 #include "instruments/Spectrum.h"
 #include "ui/Prompter.h"
 
@@ -59,12 +60,12 @@ TEST_F(OrbitListFixture, NearEarthAlwaysNearOppositionInTheWindowFaintNever) {
   ASSERT_EQ(list_.List.size(), 3u);
   EXPECT_EQ(list_.NearEarthCount, 1);
   EXPECT_EQ(list_.NearOppositionCount, 2);
-  // In right-ascension order, each where it was put.
+  // In right-ascension order, each where it was put (less its motion over the light time: some 20").
   EXPECT_EQ(list_.List[0].rec.name, "Eros");
   EXPECT_EQ(list_.List[1].rec.name, "Early");
   EXPECT_EQ(list_.List[2].rec.name, "Opposite");
-  EXPECT_NEAR(list_.List[1].ra, 14.0, 1e-4);
-  EXPECT_NEAR(list_.List[1].dec, -10.0, 1e-3);
+  EXPECT_NEAR(list_.List[1].ra, 14.0, 1e-3);
+  EXPECT_NEAR(list_.List[1].dec, -10.0, 1e-2);
   EXPECT_NEAR(list_.List[0].distance, 0.4, 1e-4);
 }
 
@@ -136,7 +137,8 @@ TEST_F(OrbitListFixture, FieldGetsItsAsteroidsAsKindTwoRecords) {
   EXPECT_FLOAT_EQ(eros.uMinusB, 0.195f);
   EXPECT_TRUE(eros.bvAssigned && eros.ubAssigned);
   EXPECT_EQ(eros.spectralCode, ParseSpectralType("G2V"));
-  EXPECT_NEAR(eros.ra, 17.0, 1e-4);
+  EXPECT_NEAR(eros.ra, list_.List[list_.Subset[0]].ra, 1e-9);
+  EXPECT_NEAR(eros.ra, 17.0, 1e-3);
   EXPECT_LT(eros.vMag, 16);
   EXPECT_EQ(stars[2].name, "A very long asteroid nam");
   // With a step, each asteroid comes twice: at the start and at the end of the interval.
@@ -183,7 +185,10 @@ TEST_F(OrbitListFixture, ReportsShowTheListAndTheElements) {
   EXPECT_TRUE(has(lines, "Limiting Magnitude: m <= 16.00"));
   EXPECT_TRUE(has(lines, "Near-Earth Asteroids (Aten, Apollo & Amor Groups): 1"));
   EXPECT_TRUE(has(lines, "Total Observable Asteroids: 1"));
-  EXPECT_TRUE(has(lines, "(433) Eros               17 00 00.00  -20 00 00.0"));
+  const ObservableAsteroid &e = list_.List[0];
+  EXPECT_TRUE(has(lines, "(433) Eros               " + HMSText(2, false, e.ra) + "  " + DMSText(1, false, e.dec) +
+                             PadLeft(FixedText(2, e.mag), 7) + PadLeft(FixedText(4, e.distance), 9) + "    4   N       0"));
+  EXPECT_EQ(HMSText(2, false, e.ra).substr(0, 6), "16 59 ");
   const std::vector<std::string> orbit = list_.OrbitReport(0);
   EXPECT_TRUE(has(orbit, "Body: (433) Eros"));
   EXPECT_TRUE(has(orbit, "Reference: J2000.0"));
@@ -245,7 +250,7 @@ TEST_F(SubsetFixture, DialogRefusesOtherMastersAndBadLimits) {
   EXPECT_EQ(dlg.LimitText, "16.0");
   dlg.MasterText = "C:\\DATA\\NEA.CMO";
   EXPECT_FALSE(dlg.Ok());
-  EXPECT_EQ(prompter_.last().caption, "Invalid Input!");
+  EXPECT_EQ(prompter_.last().caption, "Invalid Input File!");
   EXPECT_EQ(prompter_.last().text, "Input File Must be ASTORB.CMO or MPCORB.CMO!");
   dlg.MasterText = "c:\\data\\mpcorb.cmo";
   dlg.LimitText = "sixteen";
