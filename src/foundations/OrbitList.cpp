@@ -87,8 +87,7 @@ void TOrbitList::KeplerFailed() {
 bool TOrbitList::Compute(size_t body, Extended jd, const EarthState &earth, double &ra, double &dec, Extended &mag,
                          Extended &delta) {
   OrbitBodyObj &b = bodies_[body];
-  b.GeocentricPosition(2, jd, &earth);
-  if (b.error) {
+  if (!b.GeocentricVector(2, jd, earth)) {
     KeplerFailed();
     return false;
   }
@@ -126,11 +125,16 @@ bool TOrbitList::BuildObservableList(double serial) {
   const float limit = Select.MagLimit;
   for (size_t k = 0; k < bodies_.size(); ++k) {
     OrbitBodyObj &b = bodies_[k];
-    b.GeocentricPosition(2, jd, &earth);
-    if (b.error) {
+    if (!b.GeocentricVector(2, jd, earth)) {
       KeplerFailed();
       continue;
     }
+    // With 0 <= G <= 1 the phase term only makes an asteroid fainter: one already fainter than the limit
+    // without it is left out before the phase function is computed.
+    const OrbitElements &el = b.elements;
+    if (el.magLaw == kMagLawAsteroid && el.magG >= 0 && el.magG <= 1 &&
+        static_cast<double>(el.magH) + 5 * std::log10(static_cast<double>(b.helioAU * b.geoAU)) > limit)
+      continue;
     const Extended mag = b.ApparentMagnitude(jd, &earth);
     if (!(mag <= limit)) continue;
     ObservableAsteroid a;

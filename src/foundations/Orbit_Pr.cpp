@@ -2,6 +2,7 @@
 // every conic, heliocentric and geocentric positions with light time, and the apparent magnitude.
 #include "foundations/Orbit_Pr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,21 @@ Extended ReduceAngle(Extended a) {
   Extended r = a - TwoPi * std::floor(a / TwoPi);
   if (r >= TwoPi || r < 0) r = 0;
   return r;
+}
+
+// Sine and cosine of one angle in one call, in double precision: the anomaly solvers run them for every
+// orbit of a list, extended-precision sine and cosine cost several times more (their argument reduction
+// dominated the list's time), and double precision keeps the residual of Kepler's equation near 1e-16.
+inline void SinCos(Extended x, Extended &s, Extended &c) {
+  double sd, cd;
+#if defined(__GLIBC__)
+  ::sincos(static_cast<double>(x), &sd, &cd);
+#else
+  sd = std::sin(static_cast<double>(x));
+  cd = std::cos(static_cast<double>(x));
+#endif
+  s = sd;
+  c = cd;
 }
 
 // Into (-pi, pi].
@@ -326,6 +342,27 @@ Extended MeanAnomalyAt(const OrbitElements &el, Extended jd) {
 
 Extended OrbitPeriodYears(const OrbitElements &el) { return TwoPi / el.n / 31556926.08L; }
 
+bool SolveEccentricAnomaly(const OrbitElements &el, Extended jd, Extended &E) {
+  const Extended e = el.e;
+  // The equation is odd in E: solve for |M| (the starting value is made for 0 <= M <= pi) and give the root
+  // M's sign.
+  const Extended Ms = ReduceSigned((jd - el.T) * el.n * 86400);
+  const Extended M = std::fabs(Ms);
+  const Extended sM = std::sin(static_cast<double>(M));
+  E = M + e * sM / (1 - std::sin(static_cast<double>(M + e)) + sM);
+  const bool ok = SolveThirdOrder(E, [&](Extended x, Extended &f, Extended &fp, Extended &s, Extended &c) {
+    Extended sx, cx;
+    SinCos(x, sx, cx);
+    const Extended es = e * sx, ec = e * cx;
+    f = x - es - M;
+    fp = 1 - ec;
+    s = es;
+    c = ec;
+  });
+  if (Ms < 0) E = -E;
+  return ok;
+}
+
 Extended SolveKepler(const OrbitElements &el, Extended jd, bool &error) {
   error = false;
   const Extended dt = jd - el.T;
@@ -334,24 +371,11 @@ Extended SolveKepler(const OrbitElements &el, Extended jd, bool &error) {
   case 0:
     return dt * el.n * 86400;
   case 1: {
-    // The equation is odd in E: solve for |M| (the starting value is made for 0 <= M <= pi) and give the
-    // root M's sign.
-    const Extended Ms = ReduceSigned(dt * el.n * 86400);
-    const Extended M = std::fabs(Ms);
-    const Extended sM = std::sin(M);
-    Extended E = M + e * sM / (1 - std::sin(M + e) + sM);
-    const bool ok = SolveThirdOrder(E, [&](Extended x, Extended &f, Extended &fp, Extended &s, Extended &c) {
-      const Extended es = e * std::sin(x), ec = e * std::cos(x);
-      f = x - es - M;
-      fp = 1 - ec;
-      s = es;
-      c = ec;
-    });
-    if (!ok) {
+    Extended E = 0;
+    if (!SolveEccentricAnomaly(el, jd, E)) {
       error = true;
       return 0;
     }
-    if (Ms < 0) E = -E;
     return 2 * std::atan(std::sqrt((1 + e) / (1 - e)) * std::tan(E / 2));
   }
   case 2: {
@@ -483,12 +507,15 @@ void PrecessElements(OrbitElements &el, int kind, Extended jd) {
 
 Extended AsteroidMagnitude(Extended H, Extended G, Extended r, Extended delta, Extended earthSun) {
   if (!(r > 0) || !(delta > 0)) return std::numeric_limits<Extended>::quiet_NaN();
-  const Extended cosBeta = (r * r + delta * delta - earthSun * earthSun) / (2 * r * delta);
-  const Extended beta = SafeArcCos(cosBeta);
-  const Extended t = std::fabs(std::tan(beta / 2));
-  const Extended phi1 = std::exp(-3.33L * std::pow(t, 0.63L));
-  const Extended phi2 = std::exp(-1.87L * std::pow(t, 1.22L));
-  return H + 5 * std::log10(r * delta) - 2.5L * std::log10((1 - G) * phi1 + G * phi2);
+  // A magnitude needs no more than double precision (this runs for every orbit of a list).
+  const double rd = static_cast<double>(r), dd = static_cast<double>(delta), R = static_cast<double>(earthSun);
+  const double cosBeta = std::clamp((rd * rd + dd * dd - R * R) / (2 * rd * dd), -1.0, 1.0);
+  // tan(beta / 2) from cos beta.
+  const double t = std::sqrt((1 - cosBeta) / (1 + cosBeta));
+  const double phi1 = std::exp(-3.33 * std::pow(t, 0.63));
+  const double phi2 = std::exp(-1.87 * std::pow(t, 1.22));
+  const double g = static_cast<double>(G);
+  return H + 5 * std::log10(rd * dd) - 2.5 * std::log10((1 - g) * phi1 + g * phi2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -499,18 +526,34 @@ OrbitBodyObj::OrbitBodyObj(const OrbitFileRec &rec) : elements(ElementsFromState
 }
 
 Vector3 OrbitBodyObj::HelioVector(Extended jd, const Rotation3 &toDate) {
-  bool err = false;
-  const Extended nu = SolveKepler(elements, jd, err);
-  if (err) {
-    error = true;
-    return {};
-  }
   if (!pqValid_) {
     GaussVectors(elements, P_, Q_);
     pqValid_ = true;
   }
+  Vector3 orbital;
+  if (OrbitType(elements.e) == 1) {
+    // An ellipse: the place straight from the eccentric anomaly (the same point as from the true anomaly).
+    Extended E = 0;
+    if (!SolveEccentricAnomaly(elements, jd, E)) {
+      error = true;
+      return {};
+    }
+    const Extended e = elements.e, a = elements.q / (1 - e);
+    Extended sE, cE;
+    SinCos(E, sE, cE);
+    const Extended x = a * (cE - e), y = a * std::sqrt(1 - e * e) * sE;
+    orbital = Add(Scale(x, P_), Scale(y, Q_));
+  } else {
+    bool err = false;
+    const Extended nu = SolveKepler(elements, jd, err);
+    if (err) {
+      error = true;
+      return {};
+    }
+    orbital = PositionAt(elements, nu, P_, Q_);
+  }
   // J2000.0 ecliptic, precessed to the ecliptic and equinox of date.
-  return toDate.Apply(PositionAt(elements, nu, P_, Q_));
+  return toDate.Apply(orbital);
 }
 
 SkyCoordObj OrbitBodyObj::HeliocentricPosition(Extended jd) {
@@ -525,29 +568,23 @@ SkyCoordObj OrbitBodyObj::HeliocentricPosition(Extended jd) {
   return out;
 }
 
-SkyCoordObj OrbitBodyObj::GeocentricPosition(int mode, Extended jd, const EarthState *earth) {
+bool OrbitBodyObj::GeocentricVector(int mode, Extended jd, const EarthState &earth) {
   error = false;
-  EarthState own;
-  if (!earth || earth->jd != jd) {
-    own = EarthStateAt(jd);
-    earth = &own;
-  }
-  SkyCoordObj g;
   Vector3 G, B;
-  Extended tau = 0, bodyJD = jd;
+  Extended tau = 0;
   if (mode == 0) {
-    B = HelioVector(jd, earth->toDate);
-    if (error) return g;
-    G = Add(B, Negate(earth->vector));
+    B = HelioVector(jd, earth.toDate);
+    if (error) return false;
+    G = Add(B, Negate(earth.vector));
     geometricAU = Norm(G) / kKmPerAU;
   } else {
     bool first = true;
     for (int k = 0; k < 100; ++k) {
-      bodyJD = jd - tau;
+      const Extended bodyJD = jd - tau;
       // The precession over the light time (minutes) is far below the series' accuracy.
-      B = HelioVector(bodyJD, earth->toDate);
-      if (error) return g;
-      const Vector3 E = (mode == 1 && tau != 0) ? EarthHeliocentricVector(bodyJD) : earth->vector;
+      B = HelioVector(bodyJD, earth.toDate);
+      if (error) return false;
+      const Vector3 E = (mode == 1 && tau != 0) ? EarthHeliocentricVector(bodyJD) : earth.vector;
       G = Add(B, Negate(E));
       const Extended delta = Norm(G) / kKmPerAU;
       if (first) geometricAU = delta;
@@ -560,25 +597,40 @@ SkyCoordObj OrbitBodyObj::GeocentricPosition(int mode, Extended jd, const EarthS
   }
   lightTimeDays = tau;
   lastVector = G;
-  g.InitEcliptic(0, 2, bodyJD);
-  g.SetVector(G);
+  haveLast = true;
+  lastJD = jd;
+  earthSunAU = earth.radiusAU;
+  helioAU = Norm(B) / kKmPerAU;
+  geoAU = Norm(G) / kKmPerAU;
+  return true;
+}
+
+SkyCoordObj OrbitBodyObj::GeocentricPosition(int mode, Extended jd, const EarthState *earth) {
+  EarthState own;
+  if (!earth || earth->jd != jd) {
+    own = EarthStateAt(jd);
+    earth = &own;
+  }
+  SkyCoordObj g;
+  if (!GeocentricVector(mode, jd, *earth)) return g;
+  // Both vectors are referred to the ecliptic and equinox of jd.
+  g.InitEcliptic(0, 2, jd);
+  g.SetVector(lastVector);
   FromVector(g, g);
   g.distance /= kKmPerAU;
   if (mode == 1) g.angle2 = ReduceAngle(g.angle2 + NutationInLongitude(jd));
-  g.PrecessEcliptic(2, jd);
-  haveLast = true;
-  lastJD = jd;
-  earthSunAU = earth->radiusAU;
-  helioAU = Norm(B) / kKmPerAU;
-  geoAU = g.distance;
   lastGeocentric = g;
   return g;
 }
 
 Extended OrbitBodyObj::ApparentMagnitude(Extended jd, const EarthState *earth) {
   if (!haveLast || lastJD != jd) {
-    GeocentricPosition(2, jd, earth);
-    if (error) return std::numeric_limits<Extended>::quiet_NaN();
+    EarthState own;
+    if (!earth || earth->jd != jd) {
+      own = EarthStateAt(jd);
+      earth = &own;
+    }
+    if (!GeocentricVector(2, jd, *earth)) return std::numeric_limits<Extended>::quiet_NaN();
   }
   if (elements.magLaw == kMagLawAsteroid) return AsteroidMagnitude(elements.magH, elements.magG, helioAU, geoAU, earthSunAU);
   if (elements.magLaw == kMagLawComet)
@@ -588,9 +640,12 @@ Extended OrbitBodyObj::ApparentMagnitude(Extended jd, const EarthState *earth) {
 
 void OrbitBodyObj::LastJ2000RADec(const EarthState &earth, double &raHours, double &decDeg) const {
   const Vector3 v = earth.toJ2000Equator.Apply(lastVector);
-  const Extended r = Norm(v);
-  raHours = static_cast<double>(WrapHours(std::atan2(v.y, v.x) / HoursToRad));
-  decDeg = static_cast<double>(SafeArcSin(v.z / r) / DegToRad);
+  const double x = static_cast<double>(v.x), y = static_cast<double>(v.y), z = static_cast<double>(v.z);
+  double ra = std::atan2(y, x) * 12 / 3.14159265358979323846;
+  if (ra < 0) ra += 24;
+  if (ra >= 24) ra -= 24;
+  raHours = ra;
+  decDeg = std::atan2(z, std::hypot(x, y)) * 180 / 3.14159265358979323846;
 }
 
 void OrbitBodyObj::J2000RADec(const SkyCoordObj &geocentric, double &raHours, double &decDeg) {

@@ -120,6 +120,8 @@ OrbitFileRec StateFromElements(const OrbitElements &el, Extended jd, bool &error
 void PrecessElements(OrbitElements &el, int kind, Extended jd);
 // The true anomaly at jd; error is set when the solver does not converge.
 Extended SolveKepler(const OrbitElements &el, Extended jd, bool &error);
+// The eccentric anomaly of an elliptic orbit (type 1) at jd; false when the solver does not converge.
+bool SolveEccentricAnomaly(const OrbitElements &el, Extended jd, Extended &E);
 // The mean anomaly at jd reduced into [0, 2 pi).
 Extended MeanAnomalyAt(const OrbitElements &el, Extended jd);
 // Period in years (2 pi / n / 31556926.08 s).
@@ -175,6 +177,8 @@ public:
   // Geocentric ecliptic position of date (mode 0 geometric, 1 with light time and nutation, 2 light time
   // with the Earth at jd) with the geocentric distance in AU. earth, when given, is the Earth at jd.
   SkyCoordObj GeocentricPosition(int mode, Extended jd, const EarthState *earth = nullptr);
+  // The geocentric vector alone (lastVector, the distances; no angles); false when Kepler's equation fails.
+  bool GeocentricVector(int mode, Extended jd, const EarthState &earth);
   // The magnitude at jd (recomputes the position, mode 2, when jd is not the last one); 100 without a law.
   Extended ApparentMagnitude(Extended jd, const EarthState *earth = nullptr);
   // The J2000.0 right ascension (hours, 0..24) and declination (degrees) of a geocentric position of date.
