@@ -13,6 +13,7 @@ struct Vector3 {
   Extended x = 0;
   Extended y = 0;
   Extended z = 0;
+  bool operator==(const Vector3 &) const = default;
 };
 
 // A spherical triple: r, polar angle theta from +z, azimuth phi from +x towards +y.

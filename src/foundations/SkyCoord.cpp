@@ -85,19 +85,25 @@ void SkyCoordObj::PrecessEquatorial(int newEpochKind, Extended newEquinoxJD) {
   equinox = newEquinoxJD;
 }
 
+EclipticPrecessionAngles EclipticPrecessionBetween(Extended equinoxJD, Extended newEquinoxJD) {
+  const Extended T = (equinoxJD - JD_J2000) / 36525.0L;
+  const Extended t = (newEquinoxJD - equinoxJD) / 36525.0L;
+  EclipticPrecessionAngles r;
+  r.eta = ((47.0029L - 0.06603L * T + 0.000598L * T * T) * t + (-0.03302L + 0.000598L * T) * t * t +
+           0.000060L * t * t * t) *
+          ArcsecToRad;
+  r.bigPi = 174.876384L * DegToRad +
+            (3289.4789L * T + 0.60622L * T * T - (869.8089L + 0.50491L * T) * t + 0.03536L * t * t) * ArcsecToRad;
+  r.p = ((5029.0966L + 2.22226L * T - 0.000042L * T * T) * t + (1.11113L - 0.000042L * T) * t * t -
+         0.000006L * t * t * t) *
+        ArcsecToRad;
+  return r;
+}
+
 void SkyCoordObj::PrecessEcliptic(int newEpochKind, Extended newEquinoxJD) {
   if (newEquinoxJD == equinox) return;
-  const Extended T = (equinox - JD_J2000) / 36525.0L;
-  const Extended t = (newEquinoxJD - equinox) / 36525.0L;
-  const Extended eta = ((47.0029L - 0.06603L * T + 0.000598L * T * T) * t + (-0.03302L + 0.000598L * T) * t * t +
-                        0.000060L * t * t * t) *
-                       ArcsecToRad;
-  const Extended bigPi = 174.876384L * DegToRad +
-                         (3289.4789L * T + 0.60622L * T * T - (869.8089L + 0.50491L * T) * t + 0.03536L * t * t) *
-                             ArcsecToRad;
-  const Extended p = ((5029.0966L + 2.22226L * T - 0.000042L * T * T) * t + (1.11113L - 0.000042L * T) * t * t -
-                      0.000006L * t * t * t) *
-                     ArcsecToRad;
+  const EclipticPrecessionAngles ang = EclipticPrecessionBetween(equinox, newEquinoxJD);
+  const Extended eta = ang.eta, bigPi = ang.bigPi, p = ang.p;
   const Extended beta = angle1, lambda = angle2;
   const Extended cosEta = std::cos(eta), sinEta = std::sin(eta);
   const Extended cosBeta = std::cos(beta), sinBeta = std::sin(beta);

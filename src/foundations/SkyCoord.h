@@ -53,6 +53,13 @@ public:
   }
 };
 
+// The angles of the rigorous ecliptic precession from one equinox to another (radians): the inclination
+// eta of the new ecliptic on the old, the longitude Pi of its node, and the general precession p.
+struct EclipticPrecessionAngles {
+  Extended eta = 0, bigPi = 0, p = 0;
+};
+EclipticPrecessionAngles EclipticPrecessionBetween(Extended equinoxJD, Extended newEquinoxJD);
+
 // dst takes src's nutation flag, frame, epoch kind and equinox, then equatorial angles (right
 // ascension in (-pi, pi], declination) from src's ecliptic angles at the same equinox.
 void EclipticToEquatorial(SkyCoordObj &dst, const SkyCoordObj &src);

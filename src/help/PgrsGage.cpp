@@ -30,7 +30,7 @@ TGaugeForm1::TGaugeForm1(QWidget *parent) : QDialog(parent) {
   gauge_->setRange(0, 100);
   layout->addWidget(gauge_);
   setMinimumWidth(360);
-  gGauge1 = this;
+  if (!gGauge1) gGauge1 = this;
 }
 
 TGaugeForm1::~TGaugeForm1() {
@@ -38,6 +38,8 @@ TGaugeForm1::~TGaugeForm1() {
 }
 
 TGaugeForm1 *TGaugeForm1::Instance() { return gGauge1; }
+
+int TGaugeForm1::Percent() const { return gauge_->value(); }
 
 void TGaugeForm1::Begin(const std::string &title, const std::string &fileText, double total) {
   setWindowTitle(QString::fromStdString(title));

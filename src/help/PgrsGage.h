@@ -17,12 +17,14 @@ class TGaugeForm1 : public QDialog {
 public:
   explicit TGaugeForm1(QWidget *parent = nullptr);
   ~TGaugeForm1() override;
+  // The program's window (the first one made), or null before it exists.
   static TGaugeForm1 *Instance();
 
   void Begin(const std::string &title, const std::string &fileText, double total);
   void Update(double count);
 
   QProgressBar *gauge() const { return gauge_; }
+  int Percent() const;
   QLabel *fileLabel() const { return file_; }
 
 private:

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/Random.h"
@@ -859,10 +860,22 @@ void Environment::DateTimeChosen(const DateTimeObj &chosen) {
   const double now = ClockSource();
   ClockOffset = chosen.serial - now;
   ObsClock.SetFromSerial(now + ClockOffset);
-  if (Exercise == ExerciseAllInstruments || Exercise == ExerciseMovingObject)
-    Menu("&Asteroid List").Visible = OptsWork.EditMode || Exercise == ExerciseAllInstruments;
+  if (Exercise == ExerciseAllInstruments || Exercise == ExerciseMovingObject) {
+    TOrbitList &list = Asteroids();
+    list.SetOrbitFile(OptsWork.OrbFlNm, OptsWork.OrbFlKind);
+    list.SetZone(static_cast<float>(ObsClock.zoneOffset * 24));
+    list.BuildObservableList(ObsClock.serial);
+    MenuItem &item = Menu("&Asteroid List");
+    item.Visible = OptsWork.EditMode || Exercise == ExerciseAllInstruments;
+    item.Enabled = !list.List.empty();
+  }
   if (Hooks.RebuildField) Hooks.RebuildField();
   if (Hooks.DateTimeChanged) Hooks.DateTimeChanged();
+}
+
+TOrbitList &Environment::Asteroids() {
+  if (!OrbitList) OrbitList = std::make_unique<TOrbitList>(prompter_);
+  return *OrbitList;
 }
 
 void Environment::ObservationalResultsOpening() {

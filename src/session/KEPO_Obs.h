@@ -22,6 +22,7 @@ class NullSound;
 class OutsideProgram;
 class WebBrowser;
 class ProcessBackend;
+class TOrbitList;
 
 // The exercises of a lab session, by code.
 enum ExerciseCode : int {
@@ -166,6 +167,11 @@ public:
 
   LoginRec Login;
   LogFileObj Log;
+
+  // The observable asteroids of the observation date (made at the first date set in the moving-object
+  // exercise or the all-instruments mode); null before.
+  std::unique_ptr<TOrbitList> OrbitList;
+  TOrbitList &Asteroids();
 
   // After the login (or the demonstration start): the per-user directory, the random generator and
   // the activity log. False when the per-user directory cannot be made: the application must end.

@@ -14,13 +14,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "foundations/AstDlgWindow.h"
 #include "foundations/DtUTdlg.h"
+#include "foundations/OrbRpt.h"
 #include "foundations/PathUt.h"
 #include "help/HelpDesk.h"
 #include "help/InfoBox.h"
 #include "help/Pgr2Gage.h"
 #include "help/PgrsGage.h"
 #include "session/Dome.h"
+#include "sky/Star_Cat.h"
 #include "session/Launcher.h"
 #include "analysis/PhotDlg1Window.h"
 #include "instruments/Photomtr.h"
@@ -270,6 +273,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   gauge1_ = std::make_unique<TGaugeForm1>();
   WireHooks();
   WirePulsarTools();
+  WireAsteroidTools();
   SyncFromModel();
 }
 
@@ -322,6 +326,9 @@ TObsrvtry &TEnvironment1::Telescope() {
       showNormal();
       raise();
       activateWindow();
+    };
+    obsrvtry_->model().AddAsteroids = [this](GSCFieldObj &field, const FieldSpec &spec, Extended jd) {
+      if (env_.OrbitList) env_.OrbitList->PlaceInField(field, spec, jd);
     };
     // Hiding the panel or changing the telescope closes the instruments measuring through it.
     obsrvtry_->model().OnCloseInstruments = [this] {
@@ -509,6 +516,36 @@ void TEnvironment1::WirePulsarTools() {
     else if (caption == "&Save Measurements...") analysis.SaveMeasurements();
     else analysis.ClearMeasurementList();
     return true;
+  };
+}
+
+void TEnvironment1::WireAsteroidTools() {
+  EnvironmentHooks &h = env_.Hooks;
+  static const char *const kList = "&Asteroid List", *const kSelection = "Asteroid &Orbit Selection...";
+  auto isAsteroidTool = [](const std::string &caption) { return caption == kList || caption == kSelection; };
+  auto available = h.ToolAvailable;
+  auto open = h.OpenTool;
+  h.ToolAvailable = [isAsteroidTool, available](const std::string &caption) {
+    return isAsteroidTool(caption) || (available && available(caption));
+  };
+  h.OpenTool = [this, isAsteroidTool, open](const std::string &caption) {
+    if (!isAsteroidTool(caption)) return open && open(caption);
+    TOrbitList &list = env_.Asteroids();
+    if (caption == kList) {
+      auto report = std::make_unique<OrbRptObj>(prompter_, list);
+      report->MakeListReport(env_.OptsWork.TimeZoneName);
+      if (asteroidReport_) asteroidReport_->deleteLater();
+      asteroidReport_ = new TOrbRptForm1(std::move(report), this);
+      asteroidReport_->setWindowFlag(Qt::Window);
+      asteroidReport_->ShowList();
+      return true;
+    }
+    AstSubsetDialog model(prompter_, list.Select, env_.OptsWork.OrbFlNm, env_.OptsWork.OrbFlKind,
+                          env_.OptsWork.PgmDir);
+    TAstDlgForm1 dlg(model, prompter_, this);
+    dlg.Activate();
+    dlg.exec();
+    return false;
   };
 }
 

@@ -25,6 +25,7 @@ class HelpDesk;
 class TInfoForm;
 class TGaugeForm1;
 class TGaugeForm2;
+class TOrbRptForm1;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -132,6 +133,8 @@ private:
   void WireHooks();
   // The pulsar analysis tools of the "&Tools" menu, on the radio panel's analysis window.
   void WirePulsarTools();
+  // "&Asteroid List" and "Asteroid &Orbit Selection...": the asteroid report and the orbit subset dialog.
+  void WireAsteroidTools();
   // The radio panel, made (not shown) at its first use.
   TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
@@ -160,6 +163,7 @@ private:
   std::unique_ptr<TGaugeForm2> gauge2_;
   std::unique_ptr<TGaugeForm1> gauge1_;
   std::unique_ptr<TRsltsListForm1> results_;
+  TOrbRptForm1 *asteroidReport_ = nullptr; // the last asteroid list report shown
   std::unique_ptr<ObsLabPhotometerScope> photometerScope_;
   std::unique_ptr<Photometer> photometer_;
   std::unique_ptr<TPhotometer> photometerWindow_;

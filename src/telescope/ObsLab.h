@@ -19,6 +19,8 @@ class DateTimeObj;
 struct OptsRec;
 class SkyView;
 class HotListObj;
+class GSCFieldObj;
+struct FieldSpec;
 
 // The panel's messages. While a timer tick runs they are held back and shown only after the tick has
 // returned (ShowPending, which the window posts after each tick): a modal box inside a tick would let the
@@ -178,6 +180,9 @@ public:
   std::function<void()> OnCameraFieldsChanged;
   // Closes every open instrument window (the panel hides, or the telescope changes).
   std::function<void()> OnCloseInstruments;
+  // Places the asteroids of a field being loaded at the Julian date (set by the main window once it has an
+  // asteroid list).
+  std::function<void(GSCFieldObj &, const FieldSpec &, Extended jd)> AddAsteroids;
 
   // --- operations ---
   void SelectScope(int scopeIndex);

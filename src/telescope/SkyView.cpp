@@ -194,6 +194,9 @@ void SkyView::EnsureFields() {
     regionsDir_ = o.CGSCPath;
   }
   auto setHooks = [this](GSCFieldObj &f) {
+    f.hooks.addAsteroids = [this](GSCFieldObj &field, const FieldSpec &spec, Extended jd) {
+      if (lab_.AddAsteroids) lab_.AddAsteroids(field, spec, jd);
+    };
     f.hooks.pauseClock = [this](bool paused) { lab_.PauseClock(paused); };
     f.hooks.pixelsPerArcmin = [this] { return PixelsPerArcmin(); };
     f.hooks.instrumentInUse = [this] { return FinderView ? -1 : InstIndex; };

@@ -20,6 +20,9 @@
 #include <unistd.h>
 
 #include "analysis/PhotDlg1.h"
+#include "foundations/DateTime.h"
+#include "foundations/OrbitFixture.h"
+#include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/StringUt.h"
@@ -438,6 +441,47 @@ const ReaderRow kReaders[] = {
      [](Scratch &s) {
        return std::vector<Documented>{
            {HotListObj::OpenErrorCaption, "Unable to Open Hotlist File!\r\n\r\nFile Name: " + s.path("case.HTL") + "\r\n"}};
+     }},
+    {"OrbitFile",
+     [](Scratch &) {
+       const double serial = EncodeDateSerial(2009, 6, 1) + 4.0 / 24;
+       DateTimeObj t;
+       t.SetZone(0);
+       t.SetFromSerial(serial);
+       const Extended jd = t.JulianDate();
+       return std::vector<std::string>{
+           test::OrbitFileBytes({test::AsteroidAt("Eros", "433", jd, 17.0, -20, 0.5, 11, kMpcAmor),
+                                 test::AsteroidAt("Juno", "3", jd, 16.0, -22, 1.6, 5.3),
+                                 test::AsteroidAt("Far", "", jd, 4.0, 20, 2.5, 8)}),
+           std::string()};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       TOrbitList list(prompter);
+       list.SetZone(0);
+       list.SetOrbitFile(s.put("case.CMO", bytes), 1);
+       const bool ok = list.BuildObservableList(EncodeDateSerial(2009, 6, 1) + 4.0 / 24);
+       if (!ok) {
+         EXPECT_TRUE(list.List.empty()) << "a refused file left a list";
+       } else {
+         EXPECT_LE(list.List.size(), bytes.size() / kOrbitFileRecSize);
+         for (const ObservableAsteroid &a : list.List) {
+           EXPECT_TRUE(std::isfinite(a.ra) && a.ra >= 0 && a.ra < 24);
+           EXPECT_TRUE(std::isfinite(a.dec) && a.dec >= -90 && a.dec <= 90);
+           EXPECT_LE(a.mag, list.Select.MagLimit);
+         }
+         // The asteroids of a field come from the list and are computed again at another instant.
+         std::vector<FieldStarRec> stars;
+         list.Field = FieldSpec{0, 24, -90, 90, 30};
+         list.SelectFieldSubset();
+         list.AddAsteroidsToField(stars, 1.0L / 24, list.ListJD);
+         EXPECT_LE(stars.size(), 2 * list.List.size());
+       }
+       return ok;
+     },
+     [](Scratch &s) {
+       return std::vector<Documented>{
+           {"File Error", "Unable to Open Orbital Elements File.\r\nFilename: " + s.path("case.CMO") + "\r\n\r\n"},
+           {kOrbitErrorCaption, kOrbitErrorText}};
      }},
     ResultsRow("ResultsDat", ExerciseClusterPhotometry, ".DAT"),
     ResultsRow("ResultsTxt", ExerciseClusterPhotometry, ".TXT"),

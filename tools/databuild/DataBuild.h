@@ -235,4 +235,22 @@ inline constexpr const char *kPulsarHotList[] = {
 // Writes "PULSARS.DAT" and "Pulsars.HTL" into the program directory and adds them to the manifest.
 int WritePulsarFiles(const BuildConfig &cfg, const std::vector<stelo::PulsarRec> &pulsars);
 
+// ---------------------------------------------------------------------------------------------
+// Asteroid orbits (Asteroids.cpp)
+
+// The moving-object exercise's default date and time (UT) and the 1 m telescope's site in the default
+// options: "ObjectX.HTL" holds asteroids observable there and then.
+inline constexpr int kObjectXYear = 2009, kObjectXMonth = 6, kObjectXDay = 1;
+inline constexpr double kObjectXHourUT = 4.0;
+inline constexpr double kObjectXSiteLatDeg = 31.9633, kObjectXSiteLongDeg = -111.6;
+inline constexpr double kObjectXMinAltitudeDeg = 30.0;
+inline constexpr int kObjectXEntries = 12;
+inline constexpr int kObjectXNearEarth = 3; // of them, at most this many near-Earth asteroids
+
+struct AsteroidReport {
+  int master = 0, duplicates = 0, skipped = 0, subset = 0, atens = 0, apollos = 0, amors = 0, hotList = 0;
+};
+// Writes ORBIT\MPCORB.CMO (every orbit), ORBIT\OBJX_MPC.CMO (the exercise's subset) and ObjectX.HTL.
+AsteroidReport BuildAsteroids(const BuildConfig &cfg);
+
 } // namespace stelo::databuild

@@ -93,6 +93,12 @@ int main(int argc, char **argv) {
                 pr.s400Derived, pr.s1400Derived, pr.s600Measured, pr.s600Interpolated, pr.noFlux, hotPulsars);
     step("Prepared hot lists written");
 
+    const AsteroidReport ast = BuildAsteroids(cfg);
+    std::printf("ORBIT\\MPCORB.CMO: %d orbits (%d in both sources, %d unusable); OBJX_MPC.CMO: %d orbits (%d Atens, "
+                "%d Apollos, %d Amors); ObjectX.HTL: %d asteroids\n",
+                ast.master, ast.duplicates, ast.skipped, ast.subset, ast.atens, ast.apollos, ast.amors, ast.hotList);
+    step("Asteroid orbits written");
+
     const SpectraReport spectra = BuildSpectra(cfg);
     std::printf("Spectra: %d stellar templates, %d index entries, %d galaxy templates, %d quasar records "
                 "(forest transmission %.2f)\n",
