@@ -70,8 +70,7 @@ std::string FITSFileObj::NumberCard(const std::string &keyword, const std::strin
 std::string FITSFileObj::TextCard(const std::string &keyword, const std::string &text) {
   // "= '" and the closing quote leave 68 characters for the text; the empty comment only when it fits.
   const std::string t = PadRight(FitsText(text, 68), 8);
-  std::string value = PadRight("'" + t + "'", 22);
-  std::string card = Keyword8(keyword) + "= " + value;
+  std::string card = Keyword8(keyword) + PadRight("= '" + t + "'", 22);
   if (card.size() + 2 <= kCard) card += " /";
   return Card80(card);
 }
