@@ -14,6 +14,9 @@ constexpr double kArcsecPerRad = 206264.8;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
 
+// Light per pixel below which a star's profile is not drawn (electrons).
+constexpr double kNegligible = 1e-3;
+
 // The standard normal distribution function.
 double Phi(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 } // namespace
@@ -30,19 +33,11 @@ void HistogramObj::Reset(int binCount, Extended width) {
   bins = binCount;
   binWidth = width;
   counts.assign(static_cast<size_t>(bins), 0);
+  invWidth_ = width > 0 ? static_cast<double>(1.0L / width) : 1.0;
   n = 0;
   sum = sumSq = 0;
 }
 
-void HistogramObj::Add(double value) {
-  if (counts.empty()) Reset(256, 256);
-  const double w = static_cast<double>(binWidth);
-  const int b = std::clamp(static_cast<int>(value / w), 0, bins - 1);
-  ++counts[static_cast<size_t>(b)];
-  ++n;
-  sum += value;
-  sumSq += value * value;
-}
 
 double HistogramObj::StdDev() const {
   if (n < 2) return 0;
@@ -117,11 +112,27 @@ void CCDStarImgObj::DrawStar(ImgArrayObj &img, double cx, double cy, double mag,
   const double ax = 1.0 / SigmaX, ay = 1.0 / SigmaY;
   const int i0 = std::max(0, CentreX - BoxX), i1 = std::min(img.width - 1, CentreX + BoxX);
   const int j0 = std::max(0, CentreY - BoxY), j1 = std::min(img.height - 1, CentreY + BoxY);
+  if (i0 > i1 || j0 > j1) return;
+  // The Gaussian is separable: one exponential per column and per row of the box.
+  thread_local std::vector<double> ex;
+  ex.resize(static_cast<size_t>(i1 - i0 + 1));
+  for (int i = i0; i <= i1; ++i) {
+    const double u = (i - cx) * ax;
+    ex[static_cast<size_t>(i - i0)] = std::exp(-0.5 * u * u);
+  }
   for (int j = j0; j <= j1; ++j) {
     const double v = (j - cy) * ay;
+    const double rowPeak = peak * std::exp(-0.5 * v * v);
+    // Light below a thousandth of an electron per pixel is left out (far below any noise of the image).
+    if (rowPeak < kNegligible) continue;
+    float *row = &img.at(0, j);
+    thread_local std::vector<double> u;
+    u.resize(ex.size());
+    rng.FillCoarse(u.data(), u.size());
     for (int i = i0; i <= i1; ++i) {
-      const double u = (i - cx) * ax;
-      img.at(i, j) += static_cast<float>(NoiseDeviate(peak * std::exp(-0.5 * (u * u + v * v)), rng));
+      const size_t k = static_cast<size_t>(i - i0);
+      const double value = rowPeak * ex[k];
+      if (value >= kNegligible) row[i] += static_cast<float>(NoiseDeviateU(value, u[k]));
     }
   }
   DrawSpikes(img, cx, cy, peak, rng);
@@ -345,10 +356,17 @@ void SynthesizeImage(ImgArrayObj &img, const std::vector<CameraStarRec> &stars, 
   const double mean = cam.Bias + skyPerPixel + dark;
   const double amplitude = std::sqrt(12.0 * (skyPerPixel + dark + static_cast<double>(cam.RdNoise) * cam.RdNoise));
   const size_t n = img.pixels.size();
-  for (size_t p = 0; p < n; ++p) {
-    const double v = mean + amplitude * (rng.Next() - 0.5);
-    img.pixels[p] = static_cast<float>(v);
-    hist.Add(std::round(v / gain));
+  constexpr size_t kChunk = 4096;
+  double u[kChunk];
+  const double invGain = 1.0 / gain;
+  for (size_t p0 = 0; p0 < n; p0 += kChunk) {
+    const size_t m = std::min(kChunk, n - p0);
+    rng.FillCoarse(u, m);
+    for (size_t k = 0; k < m; ++k) {
+      const double v = mean + amplitude * (u[k] - 0.5);
+      img.pixels[p0 + k] = static_cast<float>(v);
+      hist.Add(std::floor(v * invGain + 0.5));
+    }
   }
 
   // Galaxy light from the telescope view's picture.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ struct CameraStarRec : FieldStarRec {
 // A value with mean x and variance x from one uniform number: x + sqrt(12 x) (U - 0.5). The cameras' own
 // noise: photon counts of the sky, the dark current and the stars.
 double NoiseDeviate(double x, UniformRandom &rng);
+// The same with the uniform number u given.
+inline double NoiseDeviateU(double x, double u) { return x > 0 ? x + std::sqrt(12.0 * x) * (u - 0.5) : 0.0; }
 
 // Histogram of the background values (A/D units), with their mean and standard deviation.
 struct HistogramObj {
@@ -39,9 +42,20 @@ struct HistogramObj {
   int64_t n = 0;
   double sum = 0, sumSq = 0;
   void Reset(int binCount, Extended width);
-  void Add(double value);
+  void Add(double value) {
+    if (counts.empty()) Reset(256, 256);
+    const double b = value * invWidth_;
+    const int k = b <= 0 ? 0 : b >= bins - 1 ? bins - 1 : static_cast<int>(b);
+    ++counts[static_cast<size_t>(k)];
+    ++n;
+    sum += value;
+    sumSq += value * value;
+  }
   double Mean() const { return n > 0 ? sum / static_cast<double>(n) : 0; }
   double StdDev() const;
+
+private:
+  double invWidth_ = 1.0 / 256;
 };
 
 // The star renderer of one telescope and camera.

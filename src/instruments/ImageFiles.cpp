@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <vector>
+#include <algorithm>
 
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
@@ -145,7 +147,28 @@ std::string FITSFileObj::Encode(const FITSHeaderValues &values, const ImgArrayOb
 }
 
 int FITSFileObj::WriteFile(const std::string &path, const FITSHeaderValues &values, const ImgArrayObj &image) {
-  return WriteFileAtomically(path, Encode(values, image));
+  // Streamed through one reused buffer: the header block(s), then the pixels block by block.
+  return WriteFileAtomicallyWith(path, [&](std::FILE *f) {
+    const auto cards = HeaderCards(values);
+    std::string header((cards.size() * kCard + kBlock - 1) / kBlock * kBlock, ' ');
+    for (size_t i = 0; i < cards.size(); ++i) std::memcpy(header.data() + i * kCard, cards[i].data(), kCard);
+    if (std::fwrite(header.data(), 1, header.size(), f) != header.size()) return false;
+    constexpr size_t kValues = 16 * kBlock / 4; // 16 blocks per write
+    thread_local std::vector<uint32_t> buf(kValues);
+    const size_t n = image.pixels.size();
+    for (size_t p0 = 0; p0 < n; p0 += kValues) {
+      const size_t m = std::min(kValues, n - p0);
+      for (size_t k = 0; k < m; ++k) {
+        uint32_t u = std::bit_cast<uint32_t>(image.pixels[p0 + k]);
+        if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap32(u);
+        buf[k] = u;
+      }
+      if (std::fwrite(buf.data(), 4, m, f) != m) return false;
+    }
+    const size_t pad = (kBlock - (n * 4) % kBlock) % kBlock;
+    static const char zeros[kBlock] = {};
+    return std::fwrite(zeros, 1, pad, f) == pad;
+  });
 }
 
 std::string FITSFileObj::ProposedName(const std::string &userDir, const std::string &baseName) const {
