@@ -100,9 +100,11 @@ void Shoot(CameraRig &rig, TCameraWindow &win, const std::string &exposure, cons
   std::filesystem::create_directories("/tmp/stelo-shots");
   EXPECT_TRUE(win.grab().save(QString::fromStdString("/tmp/stelo-shots/" + file)));
   // The full-resolution display picture beside it.
-  EXPECT_TRUE(rig.camera->Image->Display.save(
-      QString::fromStdString("/tmp/stelo-shots/" + file.substr(0, file.size() - 4) + "-image.png")));
-  rig.camera->Saved = true;
+  const std::string stem = "/tmp/stelo-shots/" + file.substr(0, file.size() - 4);
+  EXPECT_TRUE(rig.camera->Image->Display.save(QString::fromStdString(stem + "-image.png")));
+  // And the FITS file, for outside viewers.
+  rig.prompter.answerPath(stem + ".fit");
+  EXPECT_TRUE(rig.camera->Save());
 }
 
 TEST(CameraWindowShots, CcdStarFieldInfraredImageAndAMovingObjectsTrail) {
