@@ -3,6 +3,7 @@
 #include "foundations/StringUt.h"
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cctype>
 #include <cerrno>
@@ -129,7 +130,7 @@ std::string ChangeFileExt(const std::string &path, const std::string &ext) {
 
 bool HasDirectory(const std::string &name) { return nameStart(name) > 0; }
 
-int WriteFileAtomically(const std::string &path, std::string_view bytes) {
+int WriteFileAtomicallyWith(const std::string &path, const std::function<bool(std::FILE *)> &write) {
   static std::atomic<unsigned> counter{0};
   std::string target = NativePath(path);
   std::string temp = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -137,8 +138,8 @@ int WriteFileAtomically(const std::string &path, std::string_view bytes) {
   std::FILE *f = std::fopen(temp.c_str(), "wbx");
   if (!f) return IOResultFromErrno(errno);
   int err = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0 ||
-      ::fsync(::fileno(f)) != 0)
+  errno = 0;
+  if (!write(f) || std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)
     err = errno ? errno : EIO;
   if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
   if (err == 0) {
@@ -152,6 +153,11 @@ int WriteFileAtomically(const std::string &path, std::string_view bytes) {
     return IOResultFromErrno(err);
   }
   return 0;
+}
+
+int WriteFileAtomically(const std::string &path, std::string_view bytes) {
+  return WriteFileAtomicallyWith(
+      path, [bytes](std::FILE *f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
 }
 
 std::optional<double> FileModifiedUnixTime(const std::string &path) {

@@ -1,6 +1,8 @@
 // File names and files: the program's "\"-separated path strings mapped onto the real file system, and safe saving.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,9 @@ bool HasDirectory(const std::string &name);           // true when the name carr
 // to disk and then renamed over the target. On failure the old file is untouched and no temporary
 // file is left. Returns 0 or an I/O result code for IOErrorText.
 int WriteFileAtomically(const std::string &path, std::string_view bytes);
+// The same for a file written piece by piece: write puts the bytes into the temporary file and returns false
+// on a failure (errno set).
+int WriteFileAtomicallyWith(const std::string &path, const std::function<bool(std::FILE *)> &write);
 
 // The whole file into bytes; returns 0 or an I/O result code (bytes are then empty).
 int ReadFileBytes(const std::string &path, std::string &bytes);

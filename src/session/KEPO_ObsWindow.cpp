@@ -28,7 +28,11 @@
 #include "analysis/PhotDlg1Window.h"
 #include "instruments/Photomtr.h"
 #include "instruments/PhotomtrWindow.h"
+#include "analysis/InfoList.h"
+#include "instruments/CCD_Cam.h"
+#include "instruments/CCD_CamWindow.h"
 #include "instruments/Spctrmtr.h"
+#include "sky/ConeService.h"
 #include "instruments/SpctrmtrWindow.h"
 #include "session/LoginDlg.h"
 #include "telescope/HotList.h"
@@ -115,7 +119,8 @@ void TObsPicture::Draw(QPainter &p) {
 
 TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *parent, SoundPlayer *sound,
                              WebBrowser *web)
-    : QMainWindow(parent), prompter_(prompter), platform_(platform), env_(prompter, platform) {
+    : QMainWindow(parent), prompter_(prompter), platform_(platform), env_(prompter, platform),
+      coneService_(std::make_unique<LocalConeService>()) {
   if (!sound) {
     ownSound_ = std::make_unique<QtSoundPlayer>();
     sound = ownSound_.get();
@@ -333,6 +338,8 @@ TObsrvtry &TEnvironment1::Telescope() {
     // Hiding the panel or changing the telescope closes the instruments measuring through it.
     obsrvtry_->model().OnCloseInstruments = [this] {
       if (photometer_ && photometer_->Visible) photometer_->Close();
+      if (ccd_ && ccd_->Visible) ccd_->Close();
+      if (ir_ && ir_->Visible) ir_->Close();
     };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
@@ -352,6 +359,39 @@ TRsltsListForm1 &TEnvironment1::Results() {
 }
 
 void TEnvironment1::OpenInstrument(int inst) {
+  if (inst == InstCCD || inst == InstIR) {
+    const bool ir = inst == InstIR;
+    if (!cameraScope_) cameraScope_ = std::make_unique<ObsLabCameraScope>(Telescope().model());
+    std::unique_ptr<Camera> &model = ir ? ir_ : ccd_;
+    std::unique_ptr<TCameraWindow> &window = ir ? irWindow_ : ccdWindow_;
+    if (!model) {
+      model = std::make_unique<Camera>(ir ? CameraKind::IR : CameraKind::CCD, env_.OptsWork, *cameraScope_, prompter_,
+                                       sound_, &env_.Log, &env_.Login, 0);
+      model->EnsureCatalogService = [this] {
+        const OptsRec &o = env_.OptsWork;
+        coneService_->EnsureRunning(o.USNOCatURL, o.PgmDir, o.CGSCPath);
+      };
+      if (ir)
+        window = std::make_unique<TIRCam>(*model, nullptr);
+      else
+        window = std::make_unique<TCCDCam>(*model, nullptr);
+      window->ShowInformation = [this](const std::string &caption, const std::vector<std::string> &lines) {
+        cameraInfoWindow_.reset();
+        cameraInfo_ = std::make_unique<InfoListObj>(prompter_);
+        cameraInfo_->Title = caption;
+        cameraInfo_->Lines = lines;
+        cameraInfoWindow_ = std::make_unique<TInfoListForm1>(*cameraInfo_, nullptr);
+        for (QAction *a : {cameraInfoWindow_->searchAction(), cameraInfoWindow_->saveTextAction(),
+                           cameraInfoWindow_->saveCsvAction()})
+          if (a) a->setVisible(false);
+        cameraInfoWindow_->setWindowModality(Qt::ApplicationModal);
+        cameraInfoWindow_->ShowList();
+      };
+    }
+    window->show();
+    window->raise();
+    return;
+  }
   if (inst == InstSpectrometer) {
     if (!spectrometer_) {
       spectrometerScope_ = std::make_unique<ObsLabSpectrometerScope>(Telescope().model());

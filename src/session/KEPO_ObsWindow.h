@@ -26,6 +26,12 @@ class TInfoForm;
 class TGaugeForm1;
 class TGaugeForm2;
 class TOrbRptForm1;
+class ObsLabCameraScope;
+class Camera;
+class TCameraWindow;
+class LocalConeService;
+class InfoListObj;
+class TInfoListForm1;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -103,6 +109,13 @@ public:
   TInfoForm &infoForm() const { return *info_; }
   TGaugeForm2 &gaugeForm2() const { return *gauge2_; }
   TGaugeForm1 &gaugeForm1() const { return *gauge1_; }
+  // The CCD and infrared cameras and their windows, made when first opened; null before.
+  Camera *ccdCamera() const { return ccd_.get(); }
+  Camera *irCamera() const { return ir_.get(); }
+  TCameraWindow *ccdWindow() const { return ccdWindow_.get(); }
+  TCameraWindow *irWindow() const { return irWindow_.get(); }
+  // The local star-catalogue service started for the cameras (stopped with this window).
+  LocalConeService &coneService() { return *coneService_; }
   // Opens an instrument of the telescope panel ("Access").
   void OpenInstrument(int instIndex);
   // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
@@ -170,6 +183,12 @@ private:
   std::unique_ptr<ObsLabSpectrometerScope> spectrometerScope_;
   std::unique_ptr<Spectrometer> spectrometer_;
   std::unique_ptr<TSpectrometer> spectrometerWindow_;
+  std::unique_ptr<ObsLabCameraScope> cameraScope_;
+  std::unique_ptr<Camera> ccd_, ir_;
+  std::unique_ptr<TCameraWindow> ccdWindow_, irWindow_;
+  std::unique_ptr<LocalConeService> coneService_;
+  std::unique_ptr<InfoListObj> cameraInfo_;
+  std::unique_ptr<TInfoListForm1> cameraInfoWindow_;
   std::function<void(int)> instrumentFallback_;
   TObsrvtry *obsrvtry_ = nullptr;
   TRadioLab *radio_ = nullptr;

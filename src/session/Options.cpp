@@ -477,7 +477,8 @@ void OptsObj::SetDefaults() {
   o.OrbFlKind = 1;
   o.ProjectURL = "https://stelo.example.org/";
   o.N2MASSURL = "https://www.ipac.caltech.edu/2mass/software/catalogs/tmpsc.html";
-  o.USNOCatURL = "http://www.nofs.navy.mil/cgi-bin/vo_cone.cgi?";
+  // The local star-catalogue service (stelo-conesearch), which the program starts when nothing answers there.
+  o.USNOCatURL = "http://127.0.0.1:8731/cgi-bin/vo_cone.cgi?";
   o.NVOURL = "https://www.ivoa.net/";
   o.SpExt = ".SSP";
 

@@ -33,6 +33,8 @@
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
 #include "session/RadiOpts.h"
+#include "sky/B1Cat.h"
+#include "sky/ConeSearch.h"
 #include "sky/StarCatFixture.h"
 #include "sky/Star_Cat.h"
 #include "telescope/HotList.h"
@@ -565,6 +567,63 @@ const ReaderRow kReaders[] = {
        return cursor.has_value();
      },
      [](Scratch &) { return std::vector<Documented>{}; }, false},
+    {"ConeSearchAnswer",
+     [](Scratch &) {
+       // The local service's answers for the three catalogues, and a sexagesimal one.
+       std::vector<ConeStar> stars;
+       ConeSearchSource::CellStars(2282, 1031, stars);
+       stars.resize(std::min<size_t>(stars.size(), 40));
+       std::vector<std::string> answers;
+       for (const char *cat : {"NOMAD", "USNO-B1", "USNO-A2"}) {
+         ConeQuery q;
+         q.cat = cat;
+         q.raDeg = 56.8;
+         q.decDeg = 24.1;
+         q.srDeg = 0.2;
+         answers.push_back(FormatConeAnswer(q, stars));
+       }
+       answers.push_back("#END\n             id|          RA|         DEC|     B|     R|\n#      hh mm ss     dd mm ss\n"
+                         "  0975-01123450| 23 59 30.00| - 0 30 00.0|13.500|12.700|\n"
+                         "  0975-01123451|  0  0 30.00| + 0 10 00.0|14.500|13.700|\n");
+       return answers;
+     },
+     [](Scratch &, const std::string &bytes, ScriptedPrompter &prompter) {
+       // The catalogue is told by the header: try the three, the first that parses counts.
+       for (uint8_t catalog : {kCatNOMAD, kCatUSNOB1, kCatUSNOA2}) {
+         ScriptedPrompter quiet;
+         B1CatObj cat(quiet);
+         cat.Values.catalog = catalog;
+         cat.Values.band = 1;
+         cat.BuildURL(36526.5 + 3652.5);
+         cat.AnswerText = bytes;
+         if (!cat.AwaitAndParse(true)) continue;
+         for (const auto &e : cat.Entries) {
+           EXPECT_TRUE(std::isfinite(e.ra) && std::isfinite(e.dec));
+           EXPECT_TRUE(e.mag != 0 && e.mag < 30) << e.mag;
+           EXPECT_LE(e.id.size(), 18u);
+         }
+         EXPECT_TRUE(std::is_sorted(cat.Entries.begin(), cat.Entries.end(),
+                                    [](const OnlineStarRec &a, const OnlineStarRec &b) { return a.ra < b.ra; }));
+         FieldSpec spec{0, 24, -90, 90, 21.5f, 0, 0, 0};
+         cat.SelectInField(spec);
+         for (const auto &m : quiet.shown()) prompter.ask(m.caption, m.text, m.icon, m.buttons);
+         return true;
+       }
+       // Refused by all three: the NOMAD reading's messages are the ones shown.
+       B1CatObj cat(prompter);
+       cat.Values.band = 1;
+       cat.AnswerText = bytes;
+       EXPECT_FALSE(cat.AwaitAndParse(true));
+       EXPECT_TRUE(cat.Entries.empty());
+       return false;
+     },
+     [](Scratch &) {
+       return std::vector<Documented>{{"USNO File Error!", "Error in USNO File Header - \"END\" statement missing!"},
+                                      {"USNO File Error!", "RA, Dec not in required format."},
+                                      {"Catalog Data File Processing Error!", "Incorrect column header passed to BuildParmTbl!"},
+                                      {"Catalog Data File Processing Error!", "Required parameter missing in catalog data."},
+                                      {"B1 Data Conversion Error!", "Record contains non-numeric data, B1 entry skipped!"}};
+     }},
 };
 
 class FileReaders : public ::testing::TestWithParam<ReaderRow> {};

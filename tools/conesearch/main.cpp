@@ -1,0 +1,74 @@
+// stelo-conesearch: the local star-catalogue service of the cameras.
+//
+//   stelo-conesearch [--host 127.0.0.1] [--port 8731] [--catalogue DIR]
+//
+// Answers GET /cgi-bin/vo_cone.cgi?CAT=NOMAD&RA=..&DEC=..&SR=..&clr=V&bri=1.0&fai=21.5&cftype=ASCII&slf=hh.hhh/dd.ddd
+// from the instrument star catalogue (default: the CGSC folder beside this program), deepened to V = 21.5
+// with modelled stars. "--host 0.0.0.0" serves a whole lab.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "ConeServer.h"
+#include "foundations/PathUt.h"
+
+namespace {
+stelo::ConeServer *gServer = nullptr;
+void OnSignal(int) {
+  if (gServer) gServer->Stop();
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string host = "127.0.0.1";
+  int port = 8731;
+  std::string catalogue;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "stelo-conesearch: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--host")
+      host = next();
+    else if (a == "--port")
+      port = std::atoi(next().c_str());
+    else if (a == "--catalogue")
+      catalogue = next();
+    else {
+      std::fprintf(stderr, "usage: stelo-conesearch [--host H] [--port P] [--catalogue DIR]\n");
+      return 2;
+    }
+  }
+  if (port <= 0 || port > 65535) {
+    std::fprintf(stderr, "stelo-conesearch: bad port\n");
+    return 2;
+  }
+  if (catalogue.empty()) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) catalogue = (exe.parent_path() / "CGSC").string();
+  }
+  std::string dir;
+  if (!catalogue.empty() && std::filesystem::exists(std::filesystem::path(catalogue) / "TABLES" / "REGIONS.BIN"))
+    dir = stelo::ProgramPath(catalogue);
+  else
+    std::fprintf(stderr, "stelo-conesearch: no star catalogue at %s; serving modelled stars only\n", catalogue.c_str());
+
+  stelo::ConeServer server(dir);
+  gServer = &server;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::fprintf(stderr, "stelo-conesearch: listening on %s:%d\n", host.c_str(), port);
+  if (!server.Run(host, port)) {
+    std::fprintf(stderr, "stelo-conesearch: cannot listen on %s:%d\n", host.c_str(), port);
+    return 1;
+  }
+  return 0;
+}
