@@ -164,6 +164,8 @@ void FillCell(int k, int s, int c, const std::vector<const BuildStar *> &real, d
   const int nBins = static_cast<int>(std::lround((limit - kModelBright) / kModelBin));
   std::vector<int> observed(nBins, 0);
   for (const BuildStar *st : real) {
+    // Cluster members do not stand for the field: a rich cluster keeps its field stars.
+    if (st->clusterStar) continue;
     int bin = static_cast<int>(std::floor((st->v - kModelBright) / kModelBin));
     if (bin >= 0 && bin < nBins) ++observed[bin];
   }

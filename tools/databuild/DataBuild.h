@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -139,9 +140,23 @@ std::vector<BuildStar> ReadTycho(const BuildConfig &cfg, const std::vector<Build
 struct ClusterReport {
   std::string name;
   int members = 0, withColours = 0, modelled = 0, matchedHip = 0, replacedTycho = 0;
-  double distance = 0, ebv = 0, logAge = 0;
+  int measuredBV = 0; // members with measured B and V (M67, NGC 188)
+  double distance = 0, ebv = 0, logAge = 0, feh = 0;
   std::string isochrone;
+  // For the cluster list: the centre (J2000), the diameter (arc minutes), the dereddened turnoff colour,
+  // where the parameters came from and how the members' colours were obtained.
+  double ra = 0, dec = 0, diameter = 0, turnoffBV = 0;
+  std::string paramSource, colourSource;
 };
+// The distance from the cluster centre on the sky (the projected radius) of a star of a Plummer sphere of
+// scale radius a, truncated at rMax, for a uniform deviate u in [0, 1): the projected Plummer profile
+// holds the fraction R^2 / (R^2 + a^2) of the stars within R, inverted here.
+inline double PlummerProjectedRadius(double a, double rMax, double u) {
+  const double inside = rMax * rMax / (rMax * rMax + a * a);
+  const double f = u * inside;
+  return a * std::sqrt(f / (1.0 - f));
+}
+
 // Adds the Gaia DR2 cluster members (and modelled members below their limits) to the list; Hipparcos
 // stars stay, Tycho stars that are the same star are replaced.
 void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vector<ClusterReport> &report);
@@ -153,6 +168,12 @@ struct FieldModelReport {
   size_t cells = 0;
   size_t modelled = 0;
 };
+
+// The cluster list "CLUSTERS.DAT" (one record per cluster of the report, sorted by right ascension) and
+// the six isochrone files of the colour-magnitude diagram in ISOCHRONES\ (ages 7.80..10.25, TAB-separated).
+// Both go into the program directory and the manifest.
+int WriteClusterList(const BuildConfig &cfg, const std::vector<ClusterReport> &clusters);
+int WriteIsochroneFiles(const BuildConfig &cfg);
 
 // ---------------------------------------------------------------------------------------------
 // Output

@@ -71,9 +71,9 @@ int main(int argc, char **argv) {
     for (const auto &c : clusters) {
       char buf[256];
       std::snprintf(buf, sizeof buf,
-                    "Cluster %s: %d members (%d with BP/RP), %d modelled, %d Hipparcos stars kept, %d Tycho stars "
+                    "Cluster %s: %d members (%d with BP/RP, %d with measured B and V), %d modelled, %d Hipparcos stars kept, %d Tycho stars "
                     "replaced; d = %.0f pc, E(B-V) = %.3f, log age = %.2f, %s",
-                    c.name.c_str(), c.members, c.withColours, c.modelled, c.matchedHip, c.replacedTycho, c.distance,
+                    c.name.c_str(), c.members, c.withColours, c.measuredBV, c.modelled, c.matchedHip, c.replacedTycho, c.distance,
                     c.ebv, c.logAge, c.isochrone.c_str());
       notes.push_back(buf);
     }
@@ -92,6 +92,11 @@ int main(int argc, char **argv) {
                 pulsars.size(), pr.read, pr.skipped, pr.epochFromPosition, pr.epochDefault, pr.widthFromDuty,
                 pr.s400Derived, pr.s1400Derived, pr.s600Measured, pr.s600Interpolated, pr.noFlux, hotPulsars);
     step("Prepared hot lists written");
+
+    const int clusterList = WriteClusterList(cfg, clusters);
+    const int isochrones = WriteIsochroneFiles(cfg);
+    std::printf("CLUSTERS.DAT: %d clusters; ISOCHRONES: %d files\n", clusterList, isochrones);
+    step("Cluster list and isochrones written");
 
     const SpectraReport spectra = BuildSpectra(cfg);
     std::printf("Spectra: %d stellar templates, %d index entries, %d galaxy templates, %d quasar records "
