@@ -45,7 +45,7 @@ bool Number(const std::string &text, double &value) {
   return std::isfinite(value);
 }
 
-void InputError(Prompter &p, const std::string &text) { p.tell("Input Error!", text, Icon::Error); }
+void InputError(Prompter &p, const std::string &text) { p.tell("Input Error!", text, Icon::Stop); }
 
 HotListRec EntryOf(const FieldStarRec &s) { return HotListRec{s.name, s.ra, s.dec, ""}; }
 
@@ -129,7 +129,7 @@ bool ClusterReportObj::SaveCsv() {
   if (!name) return false;
   if (int rc = WriteFileAtomically(*name, Utf8ToWin1252(CsvText()))) {
     prompter_.tell("File Error!", "Cannot access results file " + *name + kCrLf + kCrLf + IOErrorText(rc),
-                   Icon::Error);
+                   Icon::Stop);
     return false;
   }
   Remember(*name);
@@ -212,7 +212,7 @@ bool ClusterDataObj::ExtractCluster() {
                        kCrLf + "MaxRA: " + FixedText(6, spec.maxRA) + kCrLf + "MinDec: " +
                        FixedText(5, spec.minDec) + kCrLf + "MaxDec: " + FixedText(5, spec.maxDec) + kCrLf +
                        "LimitMag: " + FixedText(3, spec.limitMag),
-                   Icon::Error);
+                   Icon::Stop);
     return false;
   }
   std::vector<FieldStarRec> &list = Stars();
@@ -456,7 +456,7 @@ bool ClusterListObj::LoadFile(const std::string &file) {
   if (int rc = ReadClusterListFile(file, read)) {
     prompter_.tell("Cluster List File Error!",
                    "Unable to Open Cluster List File!" + kCrLf + kCrLf + "File Name: " + file + kCrLf + IOErrorText(rc),
-                   Icon::Error);
+                   Icon::Stop);
     return false;
   }
   list = std::move(read);
@@ -493,7 +493,7 @@ bool ClusterListObj::SaveTo(const std::string &file) {
   if (int rc = WriteClusterListFile(file, list)) {
     prompter_.tell("Cluster List File Error!",
                    "Unable to save Cluster List to file!" + kCrLf + kCrLf + "File Name: " + file + kCrLf + IOErrorText(rc),
-                   Icon::Error);
+                   Icon::Stop);
     return false;
   }
   path = file;

@@ -232,7 +232,7 @@ bool HRAnalysis::LoadIsochrone() {
   if (int rc = ReadFileBytes(path, text)) {
     prompter_.tell("Isochrone File Error!",
                    "Unable to Open Isochrone File!" + kCrLf + kCrLf + "File Name: " + path + kCrLf + IOErrorText(rc),
-                   Icon::Error);
+                   Icon::Stop);
     return false;
   }
   isochrone = ParseIsochroneBlock(text, logAge);
@@ -402,7 +402,7 @@ HRAnalysis::IsochroneFit HRAnalysis::FitIsochrone(int choice, double clip) {
     prompter_.tell("Isochrone File Error!",
                    "Unable to Open Isochrone File!" + kCrLf + kCrLf + "File Name: " + IsochroneFilePath() + kCrLf +
                        IOErrorText(rc),
-                   Icon::Error);
+                   Icon::Stop);
     return fit;
   }
   for (int n = 0; n < 50; ++n) {

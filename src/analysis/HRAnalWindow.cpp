@@ -468,7 +468,7 @@ void THRDisplayForm1::SaveImageClick(bool pdf) {
   std::string file = *chosen;
   if (ExtractFileExt(file).empty()) file += pdf ? ".PDF" : ".PNG";
   if (!SaveImageAs(file))
-    prompter_.tell("File Error!", "Cannot write " + file, Icon::Error);
+    prompter_.tell("File Error!", "Cannot write " + file, Icon::Stop);
 }
 
 void THRDisplayForm1::PrintClick() {

@@ -72,7 +72,7 @@ std::map<std::string, MeasuredBV> ReadMeasuredBV(const std::filesystem::path &fi
 // The name a cluster goes by in the cluster list (the Gaia list's names are compact).
 std::string ListName(const std::string &gaia) {
   static const std::map<std::string, std::string> named = {
-      {"Pleiades", "Pleiades (M45)"},    {"Praesepe", "Praesepe (M44)"},  {"alphaPer", "alpha Persei"},
+      {"Pleiades", "Pleiades (M45)"},    {"Hyades", "Hyades (Melotte 25)"},{"Praesepe", "Praesepe (M44)"},  {"alphaPer", "alpha Persei"},
       {"ComaBer", "Coma Berenices"},     {"NGC2682", "NGC 2682 (M67)"},   {"NGC2168", "NGC 2168 (M35)"},
       {"NGC0869", "NGC 869 (h Per)"},    {"NGC0884", "NGC 884 (chi Per)"}, {"NGC6475", "NGC 6475 (M7)"},
       {"NGC6405", "NGC 6405 (M6)"},      {"NGC2422", "NGC 2422 (M47)"},   {"NGC2437", "NGC 2437 (M46)"},
