@@ -163,6 +163,7 @@ public:
   bool StartNewHotListWithSelection();
   // Closing: asks to save an unsaved list.
   void Closing(const std::string &userDir);
+  const OptsRec &opts() const { return opts_; }
 
 private:
   const OptsRec &opts_;
