@@ -347,8 +347,9 @@ std::vector<std::string> HRAnalysis::StarDetailLines(const FieldStarRec &s) cons
 // ---------------------------------------------------------------------------------------------------------
 // Fits
 
-double HRAnalysis::FitZams(double clip) {
-  const auto pts = Points();
+double HRAnalysis::FitZams(double clip, double minBV0) {
+  auto pts = Points();
+  std::erase_if(pts, [&](const PlotPoint &p) { return p.bv - EBmV < minBV0; });
   double bestCost = std::numeric_limits<double>::max(), best = VMinusMv;
   for (int pos = 0; pos <= 1500; ++pos) {
     const double dm = pos / 100.0;
@@ -380,8 +381,13 @@ double HRAnalysis::IsochroneCost(const std::vector<IsochronePoint> &iso, double 
   for (const PlotPoint &p : pts) {
     const double x = p.bv * kPixelsPerBV, y = p.v * kPixelsPerV;
     double best = clip2;
+    const double reach = std::sqrt(best);
     for (size_t i = 1; i < line.size(); ++i) {
       const double ax = line[i - 1][0], ay = line[i - 1][1], bx = line[i][0], by = line[i][1];
+      // Segments wholly farther than the nearest so far cannot be nearer.
+      if (y < std::min(ay, by) - reach || y > std::max(ay, by) + reach || x < std::min(ax, bx) - reach ||
+          x > std::max(ax, bx) + reach)
+        continue;
       const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
       double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0;
       t = std::clamp(t, 0.0, 1.0);

@@ -160,8 +160,10 @@ public:
   // instructor's check: the V-Mv that brings the ZAMS (at the current E(B-V)) nearest to the points; and
   // the log age (over all 50 ages of a metallicity) and V-Mv that bring the isochrone nearest. Distances
   // are measured in diagram pixels; points farther than `clip` pixels count as `clip` (non-members,
-  // binaries). Both leave the fitted values set.
-  double FitZams(double clip = 28.0);
+  // binaries). The ZAMS fit takes only stars of intrinsic B-V from minBV0 on (the stars that have not
+  // evolved away from the ZAMS: in a young cluster the A and B stars already have). Both leave the fitted
+  // values set.
+  double FitZams(double clip = 28.0, double minBV0 = -1.0);
   struct IsochroneFit {
     double logAge = 0, vMinusMv = 0, cost = 0;
   };
