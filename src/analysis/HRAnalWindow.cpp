@@ -87,7 +87,9 @@ QImage RenderHRDiagram(const HRAnalysis &m) {
       }
     }
   }
-  // Points.
+  // Points (those beyond the frame are left out of the picture).
+  p.setClipRect(QRect(kFrameLeft - kPointRadius, kFrameTop - kPointRadius, kFrameRight - kFrameLeft + 2 * kPointRadius + 1,
+                      kFrameBottom - kFrameTop + 2 * kPointRadius + 1));
   const auto pts = m.Points();
   for (int i = 0; i < static_cast<int>(pts.size()); ++i) {
     const int x = PlotX(pts[i].bv), y = PlotY(pts[i].v);
@@ -96,6 +98,7 @@ QImage RenderHRDiagram(const HRAnalysis &m) {
     p.drawEllipse(QPoint(x, y), kPointRadius, kPointRadius);
   }
   p.setBrush(Qt::NoBrush);
+  p.setClipping(false);
   // ZAMS and isochrone, 3 pixels wide.
   if (m.zamsShown) {
     p.setPen(QPen(QColor(0, 110, 220), 3));

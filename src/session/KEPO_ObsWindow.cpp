@@ -322,6 +322,10 @@ TObsrvtry &TEnvironment1::Telescope() {
     };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
+  if (!obsrvtry_->ShowStarDataList)
+    obsrvtry_->ShowStarDataList = [this] {
+      ShowFieldReport(obsrvtry_->model().view().InstrumentField(), obsrvtry_->model().view().InstrumentSpec());
+    };
   obsrvtry_->model().SetAccessCounters(&env_.RestrictAccess, &env_.Uses1, &env_.Uses4);
   return *obsrvtry_;
 }

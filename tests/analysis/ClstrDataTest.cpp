@@ -245,3 +245,42 @@ TEST_F(Editor, CurrentClusterFromTheSelection) {
 
 } // namespace
 } // namespace stelo
+
+namespace stelo {
+namespace {
+
+TEST(FieldReport, LinesOfTheLoadedFieldAndItsCsvFile) {
+  ScriptedPrompter prompter;
+  NewGSCFieldObj field("", prompter);
+  field.stars = {Star(), Star()};
+  field.stars[1].name = "N4500-00124";
+  field.stars[1].bvAssigned = true;
+  FieldSpec spec;
+  spec.centreRA = 8.85;
+  spec.minRA = 8.80;
+  spec.maxRA = 8.90;
+  spec.centreDec = 11.8;
+  spec.minDec = 11.5;
+  spec.maxDec = 12.1;
+  ClusterReportObj report(prompter);
+  ClusterDataObj::BuildFieldReport(report, field, spec);
+  EXPECT_EQ(report.Title, "KEPO Star Field Data");
+  EXPECT_EQ(report.baseName, "KEPO_Field1");
+  EXPECT_EQ(report.Lines[0], " ");
+  EXPECT_EQ(report.Lines[2], "  Center:    8h51m00.0s");
+  EXPECT_EQ(report.Lines[6], "  Center:   11\xC2\xB0" "48'00\"");
+  ASSERT_EQ(report.lastDataLine - report.firstDataLine, 1);
+  EXPECT_EQ(report.Lines[report.firstDataLine + 1],
+            "N4500-00124       08 51 23.4   +11 49 05   10.52  +0.65* +0.20* K0III");
+  report.SelectLine(report.firstDataLine + 1);
+  EXPECT_EQ(report.selected, 1);
+  report.SelectLine(2);
+  EXPECT_EQ(report.selected, -1);
+  const std::string csv = report.CsvText();
+  EXPECT_NE(csv.find("Name/ID,Right Ascn.,,,Declination,,,V,B-V,U-B,Sp\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("N4500-00124,08,51,23.4,+11,49,05,10.52,+0.65*,+0.20*,K0III\r\n"), std::string::npos);
+  EXPECT_EQ(csv.rfind("Right Ascension of Field", 0), 0u); // from the report's second line
+}
+
+} // namespace
+} // namespace stelo

@@ -173,7 +173,11 @@ TEST_F(PleiadesRoad, PhotometryOfTwentyMembersGivesTheDistanceByZamsFit) {
   std::printf("[ PLEIADES ] %zu stars, E(B-V) = %.3f, ZAMS fit V-Mv = %.2f (distance %.0f pc)\n", stars.size(),
               m.EBmV, m.VMinusMv, m.EstimatedDistance());
   EXPECT_NEAR(m.VMinusMv - 3.1 * m.EBmV, 5.67, 0.25);
+  const double fitted = m.VMinusMv, ebv = m.EBmV;
   Shot(hr, "hr-diagram-pleiades-zams.png");
+  QApplication::processEvents();
+  EXPECT_EQ(m.VMinusMv, fitted); // showing the window leaves the fit as it is
+  EXPECT_EQ(m.EBmV, ebv);
 
   env.Quitting = true;
   prompter.answer(Answer::No);
