@@ -96,6 +96,8 @@ class DwarfSequence {
 public:
   bool Load(const std::filesystem::path &eemFile);
   double BVFromBpRp(double bpRp0) const;
+  // The dwarf B - V at an absolute magnitude (linear between the rows).
+  double BVFromMv(double mv) const;
   size_t size() const { return rows_.size(); }
 
 private:
@@ -160,6 +162,19 @@ inline double PlummerProjectedRadius(double a, double rMax, double u) {
 // Adds the Gaia DR2 cluster members (and modelled members below their limits) to the list; Hipparcos
 // stars stay, Tycho stars that are the same star are replaced.
 void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vector<ClusterReport> &report);
+
+// The population model of stars known only by their magnitude (see Population.cpp): built once from the
+// dwarf sequence and the Hipparcos stars, then drawn from for every modelled field star and Tycho-2 star.
+struct PopulationReport {
+  double giantFractionMv0 = 0, giantFractionMv2 = 0;         // Hipparcos split at Mv 0 and +2
+  double giantFractionV11Plane = 0, giantFractionV11Pole = 0; // the model's giants at V 11
+};
+void BuildPopulationModel(const DwarfSequence &dwarfs, const std::vector<BuildStar> &hipparcos, PopulationReport &report);
+bool PopulationModelReady();
+// Type, colours (reddened, continuous) and flags of a star of magnitude v at galactic latitude bDeg.
+void DrawPopulationStar(double v, double bDeg, UniformRandom &rng, BuildStar &s);
+// The fraction of giants among the Hipparcos stars within 200 pc by Mv (bins of mvStep from mvFirst).
+std::vector<double> GiantFractionByMv(const std::vector<BuildStar> &hipparcos, double &mvFirst, double &mvStep);
 
 // Star counts: the all-sky mean number of stars per square degree brighter than V.
 double MeanCountBrighterThan(double v);

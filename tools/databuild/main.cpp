@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "DataBuild.h"
@@ -52,6 +53,12 @@ int main(int argc, char **argv) {
     std::vector<BuildStar> stars = ReadHipparcos(cfg);
     const size_t nHip = stars.size();
     step("Hipparcos/Gaia stars read");
+    static DwarfSequence dwarfs;
+    if (!dwarfs.Load(cfg.sources / "calibrations" / "EEM_dwarf_UBVIJHK_colors_Teff.txt"))
+      throw std::runtime_error("cannot read the dwarf colour sequence");
+    PopulationReport population;
+    BuildPopulationModel(dwarfs, stars, population);
+    step("Population model built");
     size_t tychoDropped = 0;
     std::vector<BuildStar> tycho = ReadTycho(cfg, stars, tychoDropped);
     const size_t nTycho = tycho.size();
@@ -66,6 +73,15 @@ int main(int argc, char **argv) {
     std::vector<std::string> notes;
     notes.push_back(std::string("Build: ") + (cfg.fullSky ? "full sky" : "quick (bright stars, clusters, full depth in three regions)"));
     notes.push_back("Hipparcos/Gaia stars read: " + std::to_string(nHip));
+    {
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    "Population model: Hipparcos giant fraction %.2f at Mv 0, %.2f at Mv +2; model giants at V 11: "
+                    "%.2f in the plane, %.2f at the poles",
+                    population.giantFractionMv0, population.giantFractionMv2, population.giantFractionV11Plane,
+                    population.giantFractionV11Pole);
+      notes.push_back(buf);
+    }
     notes.push_back("Tycho-2 stars kept: " + std::to_string(nTycho) + " (same star as a Hipparcos entry: " +
                     std::to_string(tychoDropped) + ")");
     for (const auto &c : clusters) {
