@@ -284,3 +284,67 @@ TEST(FieldReport, LinesOfTheLoadedFieldAndItsCsvFile) {
 
 } // namespace
 } // namespace stelo
+
+#include "session/KEPO_Obs.h"
+#include "telescope/HotList.h"
+
+#include <algorithm>
+
+namespace stelo {
+namespace {
+
+struct ReportHotLists : ::testing::Test {
+  ScriptedPrompter prompter;
+  OptsRec opts;
+  int exercise = ExerciseClusterHR;
+  std::unique_ptr<HotListObj> hot;
+  ClusterReportObj report{prompter};
+  void SetUp() override {
+    hot = std::make_unique<HotListObj>(opts, exercise, prompter);
+    report.hotList = hot.get();
+    report.clusterName = "NGC 2682 (M67)  ";
+    report.objects = {Star(), Star()};
+    report.objects[1].name = "N4500-00124";
+    report.firstDataLine = 10;
+    report.lastDataLine = 11;
+  }
+};
+
+TEST_F(ReportHotLists, WholeClusterBecomesAHotListNamedAfterIt) {
+  ASSERT_TRUE(report.CreateHotListOfEntireList());
+  EXPECT_EQ(ExtractFileName(hot->HotListPath), "NGC 2682.HTL");
+  ASSERT_EQ(hot->Entries().size(), 2u);
+  std::vector<std::string> names{hot->Entries()[0].Name, hot->Entries()[1].Name};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"N4500-00123", "N4500-00124"}));
+  EXPECT_NEAR(static_cast<double>(hot->Entries()[0].RA), Star().ra, 1e-12);
+  EXPECT_EQ(prompter.last().caption, "New Hot List Created");
+  EXPECT_EQ(prompter.last().text, "All stars from cluster NGC 2682 (M67) placed in Hot List");
+}
+
+TEST_F(ReportHotLists, SelectionAddedOrStartingANewList) {
+  EXPECT_FALSE(report.AddSelectionToHotList()); // nothing selected
+  report.SelectLine(11);
+  ASSERT_TRUE(report.AddSelectionToHotList());
+  EXPECT_EQ(prompter.last().caption, "Confirmation");
+  EXPECT_EQ(prompter.last().text, "Object N4500-00124 Added to Current Hot List.");
+  ASSERT_EQ(hot->Entries().size(), 1u);
+  EXPECT_EQ(hot->Entries()[0].Comment, "");
+  // The new list's own question cancelled (in edit mode its save dialog is cancelled): nothing is added
+  // and no confirmation shown.
+  opts.EditMode = true;
+  prompter.clear();
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(std::nullopt);
+  EXPECT_FALSE(report.StartNewHotListWithSelection());
+  EXPECT_EQ(hot->Entries().size(), 1u);
+  for (const auto &shown : prompter.shown()) EXPECT_NE(shown.caption, "Confirmation");
+  // Answered No: the new list starts with the selection.
+  prompter.answer(Answer::No);
+  ASSERT_TRUE(report.StartNewHotListWithSelection());
+  ASSERT_EQ(hot->Entries().size(), 1u);
+  EXPECT_EQ(prompter.last().text, "New Hot List Created - Object N4500-00124 Added to New Hot List.");
+}
+
+} // namespace
+} // namespace stelo

@@ -203,3 +203,4 @@ TEST(DataClusters, PlummerDrawIsTheProjectedProfile) {
 
 } // namespace
 } // namespace stelo
+
