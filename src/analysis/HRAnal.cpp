@@ -344,6 +344,14 @@ std::vector<std::string> HRAnalysis::StarDetailLines(const FieldStarRec &s) cons
           "Spectral Type: " + SpectralTypeText(s.spectralCode)};
 }
 
+HRAnalysis::StarLamps HRAnalysis::LampsOf(const FieldStarRec &s) {
+  StarLamps l;
+  l.bv = s.bvAssigned ? Lamp::Red : Lamp::Off;
+  l.ub = s.ubAssigned ? Lamp::Red : Lamp::Off;
+  l.spectral = s.spTypeAssigned ? Lamp::Red : (s.lumClassAssigned ? Lamp::Yellow : Lamp::Off);
+  return l;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Fits
 

@@ -153,8 +153,14 @@ public:
   // "&Remove from HR Diagram" (asks first); "&Restore Removed Points".
   bool RemoveClusterStar(int point);
   void RestoreRemoved();
-  // The star details window's lines of a cluster star.
+  // The star details window's lines of a cluster star, and its lamps: B-V and U-B red when assigned; the
+  // spectral lamp red when the whole classification is assigned, yellow when only the luminosity class is.
   std::vector<std::string> StarDetailLines(const FieldStarRec &star) const;
+  enum class Lamp { Off, Yellow, Red };
+  struct StarLamps {
+    Lamp bv = Lamp::Off, ub = Lamp::Off, spectral = Lamp::Off;
+  };
+  static StarLamps LampsOf(const FieldStarRec &star);
 
   // Fits as the student makes them by sliding the curves, done by least squares for the tests and the
   // instructor's check: the V-Mv that brings the ZAMS (at the current E(B-V)) nearest to the points; and

@@ -121,6 +121,62 @@ QImage RenderHRDiagram(const HRAnalysis &m) {
 
 // ---------------------------------------------------------------------------------------------------------
 
+TClstrStrForm1::TClstrStrForm1(THRDisplayForm1 &owner) : owner_(owner) {
+  setWindowTitle("Possible Cluster Member");
+  QMenu *item = menuBar()->addMenu("&Item");
+  addAct_ = item->addAction("Add to &Hot List");
+  removeAct_ = item->addAction("&Remove from HR Diagram");
+  auto *central = new QWidget;
+  auto *lay = new QVBoxLayout(central);
+  for (int i = 0; i < 8; ++i) {
+    auto *row = new QHBoxLayout;
+    auto *text = new QLabel;
+    row->addWidget(text, 1);
+    lines_.push_back(text);
+    if (i >= 5) {
+      auto *lamp = new QLabel;
+      lamp->setFixedSize(14, 14);
+      row->addWidget(lamp);
+      lamps_.push_back(lamp);
+    }
+    lay->addLayout(row);
+  }
+  setCentralWidget(central);
+  connect(addAct_, &QAction::triggered, this, [this] {
+    const FieldStarRec *s = owner_.pickedStar(point_);
+    if (s && owner_.AddToHotList) owner_.AddToHotList(*s, owner_.model().clusterName);
+  });
+  connect(removeAct_, &QAction::triggered, this, [this] {
+    if (owner_.model().RemoveClusterStar(point_)) {
+      QApplication::beep();
+      hide();
+    }
+    owner_.SyncFromModel();
+  });
+}
+
+void TClstrStrForm1::ShowStar(int point) {
+  point_ = point;
+  const FieldStarRec *s = owner_.pickedStar(point);
+  if (!s) return;
+  const auto texts = owner_.model().StarDetailLines(*s);
+  for (size_t i = 0; i < lines_.size() && i < texts.size(); ++i) lines_[i]->setText(S(texts[i]));
+  const HRAnalysis::StarLamps l = HRAnalysis::LampsOf(*s);
+  auto paint = [](QLabel *lamp, HRAnalysis::Lamp state) {
+    const char *colour = state == HRAnalysis::Lamp::Red ? "red" : state == HRAnalysis::Lamp::Yellow ? "yellow" : "#404040";
+    lamp->setStyleSheet(QString("background:%1; border-radius:7px;").arg(colour));
+    lamp->setProperty("lamp", static_cast<int>(state));
+  };
+  paint(lamps_[0], l.bv);
+  paint(lamps_[1], l.ub);
+  paint(lamps_[2], l.spectral);
+  removeAct_->setVisible(owner_.opts().EditMode);
+  show();
+  raise();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
 THRCanvas::THRCanvas(THRDisplayForm1 &owner) : owner_(owner) { setFixedSize(kDiagramWidth, kDiagramHeight); }
 
 void THRCanvas::paintEvent(QPaintEvent *) {
@@ -413,23 +469,9 @@ void THRDisplayForm1::PickPoint(int x, int y) {
     if (ReviewResult) ReviewResult(pts[i].source);
     return;
   }
-  const FieldStarRec *s = model_.ClusterStarOfPoint(i);
-  if (!s) return;
-  std::string text;
-  for (const std::string &l : model_.StarDetailLines(*s)) text += l + "\r\n";
-  if (opts_.EditMode) {
-    text += "\r\nRemove from HR Diagram?";
-    if (prompter_.ask("Possible Cluster Member", text, Icon::Information, Buttons::YesNo) == Answer::Yes) {
-      if (model_.RemoveClusterStar(i)) QApplication::beep();
-    }
-  } else if (AddToHotList) {
-    text += "\r\nAdd to Hot List?";
-    if (prompter_.ask("Possible Cluster Member", text, Icon::Information, Buttons::YesNo) == Answer::Yes)
-      AddToHotList(*s, model_.clusterName);
-  } else {
-    prompter_.tell("Possible Cluster Member", text, Icon::Information);
-  }
-  SyncFromModel();
+  if (!model_.ClusterStarOfPoint(i)) return;
+  if (!star_) star_ = std::make_unique<TClstrStrForm1>(*this);
+  star_->ShowStar(i);
 }
 
 bool THRDisplayForm1::SaveImageAs(const std::string &path) {

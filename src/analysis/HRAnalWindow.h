@@ -46,6 +46,26 @@ private:
   bool syncing_ = false;
 };
 
+// The star details window "Possible Cluster Member".
+class TClstrStrForm1 : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TClstrStrForm1(THRDisplayForm1 &owner);
+  // Shows a plotted cluster star (its point index in the diagram).
+  void ShowStar(int point);
+  QLabel *line(int i) const { return lines_[i]; }
+  QLabel *lamp(int i) const { return lamps_[i]; } // 0 B-V, 1 U-B, 2 spectral type
+  QAction *addToHotListAction() const { return addAct_; }
+  QAction *removeAction() const { return removeAct_; }
+  int point() const { return point_; }
+
+private:
+  THRDisplayForm1 &owner_;
+  std::vector<QLabel *> lines_, lamps_;
+  QAction *addAct_, *removeAct_;
+  int point_ = -1;
+};
+
 class THRCanvas : public QWidget {
   Q_OBJECT
 public:
@@ -107,6 +127,9 @@ public:
   TIsochroneForm1 *isochroneWindow() const { return iso_.get(); }
   TInfoListForm1 *clusterListWindow() const { return listWin_.get(); }
   QListWidget *parameterList() const { return params_.get(); }
+  TClstrStrForm1 *starWindow() const { return star_.get(); }
+  const OptsRec &opts() const { return opts_; }
+  const FieldStarRec *pickedStar(int point) const { return model_.ClusterStarOfPoint(point); }
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -127,6 +150,7 @@ private:
   std::unique_ptr<InfoListObj> pickLines_;
   std::unique_ptr<TInfoListForm1> listWin_;
   std::unique_ptr<QListWidget> params_;
+  std::unique_ptr<TClstrStrForm1> star_;
   std::unique_ptr<TInfoListForm1> reportWin_;
   ClusterReportObj report_;
   std::vector<std::pair<std::string, QAction *>> actions_;

@@ -17,6 +17,7 @@
 #include "session/Options.h"
 #include "ui/Prompter.h"
 #include "ScratchDir.h"
+#include "instruments/Spectrum.h"
 
 namespace stelo {
 namespace {
@@ -120,6 +121,53 @@ TEST_F(HRWindow, PictureSavedAsPngAndPdf) {
   ASSERT_EQ(ReadFileBytes(pdf, bytes), 0);
   EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
   EXPECT_GT(bytes.size(), 2000u);
+}
+
+} // namespace
+} // namespace stelo
+
+namespace stelo {
+namespace {
+
+TEST_F(HRWindow, RightClickShowsThePossibleClusterMember) {
+  HRAnalysis &m = w->model();
+  m.source = HRAnalysis::Source::Cluster;
+  m.clusterName = "NGC 2682 (M67)";
+  FieldStarRec a;
+  a.name = "N1500-00ABC";
+  a.ra = 8.85;
+  a.dec = 11.8;
+  a.vMag = 12.5f;
+  a.bMinusV = 0.6f;
+  a.uMinusB = 0.1f;
+  a.ubAssigned = true;
+  a.lumClassAssigned = true;
+  a.spectralCode = ParseSpectralType("G0V");
+  FieldStarRec b = a;
+  b.name = "N1500-00ABD";
+  b.vMag = 10.5f;
+  b.bMinusV = 1.1f;
+  m.clusterStars = {b, a};
+  w->PickPoint(PlotX(0.6) + 1, PlotY(12.5) - 1);
+  ASSERT_NE(w->starWindow(), nullptr);
+  TClstrStrForm1 &star = *w->starWindow();
+  EXPECT_EQ(star.windowTitle(), "Possible Cluster Member");
+  EXPECT_EQ(star.line(1)->text().toStdString(), "ID #: N1500-00ABC");
+  EXPECT_EQ(star.line(5)->text().toStdString(), "B-V: 0.600");
+  EXPECT_EQ(star.lamp(0)->property("lamp").toInt(), static_cast<int>(HRAnalysis::Lamp::Off));
+  EXPECT_EQ(star.lamp(1)->property("lamp").toInt(), static_cast<int>(HRAnalysis::Lamp::Red));
+  EXPECT_EQ(star.lamp(2)->property("lamp").toInt(), static_cast<int>(HRAnalysis::Lamp::Yellow));
+  EXPECT_FALSE(star.removeAction()->isVisible()); // only in edit mode
+  opts.EditMode = true;
+  w->PickPoint(PlotX(0.6), PlotY(12.5));
+  ASSERT_TRUE(star.removeAction()->isVisible());
+  prompter.answer(Answer::Yes);
+  star.removeAction()->trigger();
+  EXPECT_EQ(m.clusterStars[1].kind, 4);
+  EXPECT_EQ(m.Points().size(), 1u);
+  EXPECT_TRUE(w->action("&Restore Removed Points")->isEnabled());
+  w->action("&Restore Removed Points")->trigger();
+  EXPECT_EQ(m.Points().size(), 2u);
 }
 
 } // namespace
