@@ -190,6 +190,19 @@ TEST(DataClusters, MeasuredPhotometryReachesTheClusterTools) {
   }
 }
 
+TEST(DataClusters, ModelledUMinusBIsFlaggedAssigned) {
+  STELO_NEEDS_DATA(CatalogueBuilt(), "the star catalogue has not been built (target stelo_data)");
+  // Pleiades members (at the cluster's 136 pc) with B-V from Gaia BP-RP: their U-B is the type's intrinsic
+  // colour plus reddening, so it must not pass for a measurement.
+  int members = 0;
+  for (const FieldStarRec &s : FieldAround(56.75 / 15, 24.12, 0.7)) {
+    if (s.extra < 130 || s.extra > 142 || s.bvAssigned || s.uMinusB >= 30) continue;
+    ++members;
+    EXPECT_TRUE(s.ubAssigned) << s.name;
+  }
+  EXPECT_GT(members, 100);
+}
+
 TEST(DataClusters, PlummerDrawIsTheProjectedProfile) {
   // Half the stars of a projected Plummer profile lie within the scale radius (the 3-D profile has half
   // within 1.305 a); truncation keeps every radius within rMax.
