@@ -446,7 +446,7 @@ void THRDisplayForm1::RestoreRemovedPoints() {
 
 void THRDisplayForm1::DisplayData() {
   if (model_.source != HRAnalysis::Source::Cluster) {
-    results_.Lines.clear();
+    if (ShowResultsList) ShowResultsList();
     return;
   }
   data_.ByV = model_.clusterStars;

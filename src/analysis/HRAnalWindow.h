@@ -98,6 +98,8 @@ public:
   std::function<void(const FieldStarRec &, const std::string &remark)> AddToHotList;
   // Called when the window is closed (hidden).
   std::function<void()> OnClosed;
+  // "&Display/Print Data" for observation data: the results list window.
+  std::function<void()> ShowResultsList;
 
   // Menu commands.
   void PlotObservations();

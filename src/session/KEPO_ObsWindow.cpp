@@ -493,6 +493,7 @@ THRDisplayForm1 &TEnvironment1::HRDiagram() {
     hrDiagram_ = std::make_unique<THRDisplayForm1>(prompter_, env_.OptsWork, env_.Exercise, Results().model(),
                                                    ClusterData(), ClusterList(), &env_.Login, nullptr);
     hrDiagram_->UserDir = [this] { return env_.OptsWork.UserDir; };
+    hrDiagram_->ShowResultsList = [this] { Run([this] { env_.ObservationalResultsOpening(); }); };
     // Closing the diagram hides it and offers "&HR Diagram Analysis" again.
     hrDiagram_->OnClosed = [this] { Run([this] { env_.Menu("&HR Diagram Analysis").Enabled = true; }); };
     hrDiagram_->AddToHotList = [this](const FieldStarRec &s, const std::string &remark) {

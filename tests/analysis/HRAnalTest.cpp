@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "analysis/ClusterList.h"
 #include "foundations/PathUt.h"
 #include "session/KEPO_Obs.h"
+#include "session/Login.h"
 #include "session/Options.h"
 #include "ui/Prompter.h"
 #include "ScratchDir.h"
@@ -103,6 +105,26 @@ TEST_F(Diagram, DistanceAndAgeReadOuts) {
   EXPECT_EQ(m.ParameterLines(), expected);
   opts.TestMode = false;
   EXPECT_EQ(m.ParameterLines().size(), expected.size() - 1);
+}
+
+TEST_F(Diagram, PrintedFirstPage) {
+  LoginRec login;
+  login.Name1 = "Ada Lovelace";
+  login.Name2 = "Mary Somerville";
+  EXPECT_EQ(m.PrintJobTitle(&login), "KEPO Cluster Exercise - Ada Lovelace");
+  auto lines = m.PrintLines(&login, 40000.5);
+  EXPECT_NE(lines[0].find("     Laboratory Table Number (Not Recorded)"), std::string::npos);
+  EXPECT_EQ(lines[1], "Ada Lovelace");
+  EXPECT_EQ(lines.back(), "(Screen Image Printed on Next Page)");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Fit of Zero-Age Main Sequence:"), 0);
+  m.zamsShown = true;
+  m.SetVMinusMvScroll(567);
+  m.SetEBmVScroll(4);
+  login.TableNo = "7";
+  lines = m.PrintLines(&login, 40000.5);
+  EXPECT_NE(lines[0].find("Laboratory Table Number 7"), std::string::npos);
+  const std::vector<std::string> fit{"Fit of Zero-Age Main Sequence:", "V - Mv = 5.67", "E(B-V) = 0.04"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), fit.begin(), fit.end()), lines.end());
 }
 
 TEST_F(Diagram, ScrollsAreLimitedToTheirRanges) {
