@@ -1,6 +1,9 @@
 // The main window: menus, picture and panels; every rule is in the Environment model.
 #include "session/KEPO_ObsWindow.h"
 
+#include "analysis/ClstrDataWindow.h"
+#include "analysis/HRAnalWindow.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -279,6 +282,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   WireHooks();
   WirePulsarTools();
   WireAsteroidTools();
+  WireClusterTools();
   SyncFromModel();
 }
 
@@ -343,6 +347,10 @@ TObsrvtry &TEnvironment1::Telescope() {
     };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
+  if (!obsrvtry_->ShowStarDataList)
+    obsrvtry_->ShowStarDataList = [this] {
+      ShowFieldReport(obsrvtry_->model().view().InstrumentField(), obsrvtry_->model().view().InstrumentSpec());
+    };
   obsrvtry_->model().SetAccessCounters(&env_.RestrictAccess, &env_.Uses1, &env_.Uses4);
   return *obsrvtry_;
 }
@@ -586,6 +594,115 @@ void TEnvironment1::WireAsteroidTools() {
     dlg.Activate();
     dlg.exec();
     return false;
+  };
+}
+
+THRDisplayForm1 &TEnvironment1::HRDiagram() {
+  if (!hrDiagram_) {
+    hrDiagram_ = std::make_unique<THRDisplayForm1>(prompter_, env_.OptsWork, env_.Exercise, Results().model(),
+                                                   ClusterData(), ClusterList(), &env_.Login, nullptr);
+    hrDiagram_->UserDir = [this] { return env_.OptsWork.UserDir; };
+    hrDiagram_->ShowResultsList = [this] { Run([this] { env_.ObservationalResultsOpening(); }); };
+    // Closing the diagram hides it and offers "&HR Diagram Analysis" again.
+    hrDiagram_->OnClosed = [this] { Run([this] { env_.Menu("&HR Diagram Analysis").Enabled = true; }); };
+    hrDiagram_->AddToHotList = [this](const FieldStarRec &s, const std::string &remark) {
+      ObjctDat dat;
+      dat.Rec = HotListRec{s.name, s.ra, s.dec, remark};
+      Telescope().model().hotList().AddVerifiedEntry(dat);
+    };
+  }
+  return *hrDiagram_;
+}
+
+ClusterDataObj &TEnvironment1::ClusterData() {
+  if (!clusterData_) clusterData_ = std::make_unique<ClusterDataObj>(prompter_, env_.OptsWork);
+  return *clusterData_;
+}
+
+ClusterListObj &TEnvironment1::ClusterList() {
+  if (!clusterList_) {
+    clusterList_ = std::make_unique<ClusterListObj>(prompter_, env_.OptsWork);
+    clusterList_->hotList = &Telescope().model().hotList();
+  }
+  return *clusterList_;
+}
+
+bool TEnvironment1::ClusterDataCommand(const std::function<bool(TClstrDlgForm1 &)> &dialogRunner) {
+  auto pointing = [this]() -> std::optional<std::pair<double, double>> {
+    if (!obsrvtry_ || !obsrvtry_->model().Tracking) return std::nullopt;
+    return std::pair<double, double>{static_cast<double>(obsrvtry_->model().PointRA),
+                                     static_cast<double>(obsrvtry_->model().PointDec)};
+  };
+  TClstrDlgForm1 dlg(ClusterData(), ClusterList(), pointing, this);
+  dlg.ShowClusterList = [this, &dlg] {
+    ClusterListObj &list = ClusterList();
+    list.EnsureLoaded(env_.OptsWork.UserDir);
+    if (!clusterListWin_) {
+      clusterListWin_ = std::make_unique<TClstrRptForm1>(
+          list, [this](ClusterRec &rec) { return EditClusterParameters(rec, env_.OptsWork.EditMode, prompter_, this); });
+    }
+    clusterListWin_->OnClusterChosen = [this, &dlg] {
+      if (ClusterList().GetSelectionData(ClusterData().Current)) {
+        clusterListWin_->hide();
+        dlg.Activate();
+      }
+    };
+    clusterListWin_->ShowReport(true);
+  };
+  const bool ok = dialogRunner ? dialogRunner(dlg) : dlg.exec() == QDialog::Accepted;
+  if (clusterListWin_) clusterListWin_->hide();
+  if (!ok) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool found = ClusterData().ExtractCluster();
+  QApplication::restoreOverrideCursor();
+  if (!found) return false;
+  if (!clusterReport_) {
+    clusterReport_ = std::make_unique<ClusterReportObj>(prompter_);
+    clusterReport_->PrintOpts = &env_.OptsWork;
+    clusterReport_->PrintLogin = &env_.Login;
+    clusterReport_->lastDirectory = env_.OptsWork.UserDir;
+    clusterReport_->hotList = &Telescope().model().hotList();
+    clusterReportWin_ = std::make_unique<TClstrRptForm1>(*clusterReport_);
+  }
+  ClusterData().BuildClusterReport(*clusterReport_);
+  clusterReportWin_->ShowReport(true);
+  return true;
+}
+
+void TEnvironment1::ShowFieldReport(const GSCFieldObj &field, const FieldSpec &spec) {
+  if (!fieldReport_) {
+    fieldReport_ = std::make_unique<ClusterReportObj>(prompter_);
+    fieldReport_->PrintOpts = &env_.OptsWork;
+    fieldReport_->PrintLogin = &env_.Login;
+    fieldReport_->lastDirectory = env_.OptsWork.UserDir;
+    fieldReport_->hotList = &Telescope().model().hotList();
+    fieldReportWin_ = std::make_unique<TClstrRptForm1>(*fieldReport_);
+  }
+  ClusterDataObj::BuildFieldReport(*fieldReport_, field, spec);
+  fieldReportWin_->ShowReport(true);
+}
+
+void TEnvironment1::WireClusterTools() {
+  EnvironmentHooks &h = env_.Hooks;
+  auto isClusterTool = [](const std::string &caption) {
+    return caption == "&HR Diagram Analysis" || caption == "&Cluster Data...";
+  };
+  auto available = h.ToolAvailable;
+  auto open = h.OpenTool;
+  h.ToolAvailable = [isClusterTool, available](const std::string &caption) {
+    return isClusterTool(caption) || (available && available(caption));
+  };
+  h.OpenTool = [this, isClusterTool, open](const std::string &caption) {
+    if (!isClusterTool(caption)) return open && open(caption);
+    if (caption == "&Cluster Data...") {
+      ClusterDataCommand();
+      return false; // a dialog, not a tool window: the entry stays offered
+    }
+    THRDisplayForm1 &hr = HRDiagram();
+    hr.SyncFromModel();
+    hr.show();
+    hr.raise();
+    return true;
   };
 }
 

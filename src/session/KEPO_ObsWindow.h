@@ -32,6 +32,14 @@ class TCameraWindow;
 class LocalConeService;
 class InfoListObj;
 class TInfoListForm1;
+class THRDisplayForm1;
+class ClusterDataObj;
+class ClusterListObj;
+class ClusterReportObj;
+class TClstrRptForm1;
+class TClstrDlgForm1;
+class GSCFieldObj;
+struct FieldSpec;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -98,6 +106,17 @@ public:
   TRadioLab *radioPanel() const { return radio_; }
   // The one results list window of the run (made at the first use).
   TRsltsListForm1 &Results();
+  // The colour-magnitude diagram and the cluster data lists (made at the first use).
+  THRDisplayForm1 &HRDiagram();
+  ClusterDataObj &ClusterData();
+  ClusterListObj &ClusterList();
+  // The cluster report window (null before the first report).
+  TClstrRptForm1 *clusterReportWindow() const { return clusterReportWin_.get(); }
+  // "&Cluster Data...": the dialog (run through dialogRunner, which shows it modally unless a test answers
+  // it), then the extraction and the report. True when a report was shown.
+  bool ClusterDataCommand(const std::function<bool(TClstrDlgForm1 &)> &dialogRunner = {});
+  // The field report of the telescope panel's "Star Data &List".
+  void ShowFieldReport(const GSCFieldObj &field, const FieldSpec &spec);
   // The photometer and its window, made when the photometer is first opened; null before.
   Photometer *photometer() const { return photometer_.get(); }
   TPhotometer *photometerWindow() const { return photometerWindow_.get(); }
@@ -148,6 +167,8 @@ private:
   void WirePulsarTools();
   // "&Asteroid List" and "Asteroid &Orbit Selection...": the asteroid report and the orbit subset dialog.
   void WireAsteroidTools();
+  // The cluster tools of the "&Tools" menu: the diagram and the cluster data dialog.
+  void WireClusterTools();
   // The radio panel, made (not shown) at its first use.
   TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
@@ -190,6 +211,11 @@ private:
   std::unique_ptr<InfoListObj> cameraInfo_;
   std::unique_ptr<TInfoListForm1> cameraInfoWindow_;
   std::function<void(int)> instrumentFallback_;
+  std::unique_ptr<ClusterDataObj> clusterData_;
+  std::unique_ptr<ClusterListObj> clusterList_;
+  std::unique_ptr<ClusterReportObj> clusterReport_, fieldReport_;
+  std::unique_ptr<TClstrRptForm1> clusterReportWin_, fieldReportWin_, clusterListWin_;
+  std::unique_ptr<THRDisplayForm1> hrDiagram_;
   TObsrvtry *obsrvtry_ = nullptr;
   TRadioLab *radio_ = nullptr;
   QImage sky_;

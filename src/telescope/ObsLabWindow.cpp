@@ -211,6 +211,9 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
   model_.ConfirmHotListSlew = [this] { return coordsDlg_->ConfirmListTarget(); };
+  starDataAct_ = menuBar()->addAction("Star Data &List", this, [this] {
+    if (ShowStarDataList) ShowStarDataList();
+  });
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
   QMenu *dbUpdate = menuBar()->addMenu("&Database Update");
   dbUpdateAct_ = dbUpdate->menuAction();
@@ -401,6 +404,7 @@ void TObsrvtry::SyncFromModel() {
   // they are, the entries are not offered even in edit mode.
   dbUpdateAct_->setVisible(model_.opts().EditMode);
   fieldInfoAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
+  starDataAct_->setVisible(static_cast<bool>(ShowStarDataList));
   scopeName_->setText(QString::fromStdString(model_.view().ScopeName()));
   fieldLabel_->setText(QString::fromStdString(model_.view().FieldLabel()));
   raDisp_->setText(RAReadout(model_.PointRA));

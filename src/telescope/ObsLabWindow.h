@@ -75,6 +75,9 @@ public:
   std::function<void(int instIndex)> OpenInstrument;
   // "&Observatory (Main) Control Panel": brings the main window to the front.
   std::function<void()> ShowMainWindow;
+  // "Star Data &List": the star field report of the loaded instrument field (offered once set).
+  std::function<void()> ShowStarDataList;
+  QAction *starDataListAction() const { return starDataAct_; }
   // Whether the whole program is quitting (the panel then closes for good).
   bool Quitting = false;
 
@@ -165,6 +168,7 @@ private:
   QAction *setCoordsAct_ = nullptr, *siteInfoAct_ = nullptr, *printAct_ = nullptr, *exitAct_ = nullptr;
   QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr, *mainPanelAct_ = nullptr;
   QAction *generateAct_ = nullptr, *newCGSCAct_ = nullptr;
+  QAction *starDataAct_ = nullptr;
   std::array<QAction *, 5> instWindowActs_{};
   QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
   TSkyCoordsDlg *coordsDlg_ = nullptr;

@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+#include "analysis/ClstrData.h"
+#include "analysis/HRAnal.h"
 #include "analysis/PhotDlg1.h"
 #include "foundations/DateTime.h"
 #include "foundations/OrbitFixture.h"
@@ -485,6 +487,76 @@ const ReaderRow kReaders[] = {
            {"File Error", "Unable to Open Orbital Elements File.\r\nFilename: " + s.path("case.CMO") + "\r\n\r\n"},
            {kOrbitErrorCaption, kOrbitErrorText}};
      }},
+    {"ClusterListFile",
+     [](Scratch &) {
+       ClusterRec a;
+       a.name = "NGC 2682 (M67)";
+       a.ra = 8.855;
+       a.dec = 11.8;
+       a.diameter = 25;
+       a.ebv = 0.04f;
+       a.turnoffBV = 0.55f;
+       a.distance = 880;
+       a.logAge = 9.54f;
+       a.notes = "B-V measured";
+       ClusterRec b = a;
+       b.name = "Pleiades (M45)";
+       b.ra = 3.79;
+       b.dec = 24.1;
+       return std::vector<std::string>{EncodeClusterRec(a) + EncodeClusterRec(b), std::string()};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       OptsRec opts;
+       ClusterListObj list(prompter, opts);
+       ClusterRec kept;
+       kept.name = "Kept";
+       kept.ra = 1;
+       list.list = {kept};
+       const bool ok = list.LoadFile(s.put("case.HTL", bytes));
+       if (!ok) {
+         EXPECT_EQ(list.list, std::vector<ClusterRec>{kept}) << "a refused file changed the list";
+       } else {
+         EXPECT_EQ(list.list.size(), bytes.size() / kClusterRecSize);
+         for (size_t i = 0; i < list.list.size(); ++i) {
+           const ClusterRec &r = list.list[i];
+           EXPECT_LE(Utf8Length(r.name), static_cast<size_t>(kClusterNameLen));
+           EXPECT_LE(Utf8Length(r.notes), static_cast<size_t>(kClusterNotesLen));
+           EXPECT_TRUE(r.ra >= 0 && r.ra <= 24 && r.dec >= -90 && r.dec <= 90);
+           if (i) EXPECT_LE(list.list[i - 1].ra, r.ra);
+         }
+       }
+       return ok;
+     },
+     [](Scratch &s) {
+       return std::vector<Documented>{
+           {"Cluster List File Error!", "Unable to Open Cluster List File!\r\n\r\nFile Name: " + s.path("case.HTL") + "\r\n"}};
+     }},
+    {"IsochroneFile",
+     [](Scratch &) {
+       std::string text = "#\tIsochrone\tZ = 0.01900\tAge = 6.310e+07 yr\r\n# log(age/yr)\tM_ini\r\n";
+       for (int i = 0; i < 6; ++i)
+         text += "7.80\t0." + std::to_string(15 + i) + "\t0.15\t-2.3\t3.57\t5.2\t10.6\t14.5\t13.2\t11.7\t10.8\r\n";
+       text += "#\tIsochrone\tZ = 0.01900\tAge = 7.080e+07 yr\r\n7.85\t0.15\t0.15\t-2.3\t3.57\t5.2\t10.6\t14.4\t13.0\t11.5\r\n";
+       return std::vector<std::string>{text};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       OptsRec opts;
+       const int exercise = ExerciseClusterHR;
+       HRAnalysis m(prompter, opts, exercise);
+       m.isoPath = s.path("");
+       s.put("isocz019.dat", bytes);
+       const bool ok = m.LoadIsochrone();
+       EXPECT_TRUE(ok);
+       for (const IsochronePoint &p : m.isochrone) {
+         EXPECT_TRUE(std::isfinite(p.MV) && std::isfinite(p.BV) && std::isfinite(p.UB));
+       }
+       // Drawing the points must be safe whatever they hold.
+       m.isochronesShown = true;
+       (void)m.IsochroneLine();
+       return ok;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; },
+     false, 1500},
     ResultsRow("ResultsDat", ExerciseClusterPhotometry, ".DAT"),
     ResultsRow("ResultsTxt", ExerciseClusterPhotometry, ".TXT"),
     ResultsRow("ResultsCsv", ExerciseClusterPhotometry, ".CSV"),

@@ -165,6 +165,8 @@ void FillCell(int k, int s, int c, const std::vector<const BuildStar *> &real, d
   const int nBins = static_cast<int>(std::lround((limit - kModelBright) / kModelBin));
   std::vector<int> observed(nBins, 0);
   for (const BuildStar *st : real) {
+    // Cluster members do not stand for the field: a rich cluster keeps its field stars.
+    if (st->clusterStar) continue;
     int bin = static_cast<int>(std::floor((st->v - kModelBright) / kModelBin));
     if (bin >= 0 && bin < nBins) ++observed[bin];
   }
@@ -183,12 +185,8 @@ void FillCell(int k, int s, int c, const std::vector<const BuildStar *> &real, d
       st.ra = ra0 + (ra1 - ra0) * rng.Next();
       st.dec = std::asin(sinLo + (sinHi - sinLo) * rng.Next()) / kDegToRad;
       st.v = static_cast<float>(m1 + kModelBin * rng.Next());
-      GeneratedStarFields gen;
-      GenerateStar(gen, rng);
-      st.code = gen.spectralCode;
-      st.bv = gen.bMinusV;
-      st.ub = gen.uMinusB;
-      st.flags = gen.flags;
+      // Type and reddened colours from the population model at the star's magnitude and latitude.
+      DrawPopulationStar(st.v, GalacticLatitude(st.ra, st.dec), rng, st);
       if (quick && !InQuickRegion(st.ra, st.dec)) continue;
       out.push_back(st);
       ++modelled;

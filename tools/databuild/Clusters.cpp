@@ -37,7 +37,51 @@ struct MeanAstrometry {
 struct Member {
   double ra, dec, g, bp, rp, pmra, pmdec;
   bool haveBpRp, havePm;
+  std::string sourceId; // Gaia DR2 source_id
 };
+
+std::string DiasName(const std::string &gaia);
+
+// Measured B and V of a member, by its Gaia DR2 source_id.
+struct MeasuredBV {
+  double b, v;
+};
+
+// The measured photometry of a cluster, cross-matched to its Gaia members (see PROVENANCE.md): M67 from
+// a SIMBAD compilation, NGC 188 from Stetson's CCD photometry.
+std::map<std::string, MeasuredBV> ReadMeasuredBV(const std::filesystem::path &file) {
+  std::map<std::string, MeasuredBV> out;
+  GzLines in(file);
+  std::string line;
+  std::vector<std::string> h, f;
+  if (!in.next(line)) return out;
+  SplitCsv(line, h);
+  const int cB = ColumnOf(h, "bmag"), cV = ColumnOf(h, "vmag"), cMember = ColumnOf(h, "gaia2018_member"),
+            cId = ColumnOf(h, "gaia_dr2_source_id");
+  while (in.next(line)) {
+    SplitCsv(line, f);
+    double b, v, member;
+    if (cId < 0 || cId >= static_cast<int>(f.size()) || f[cId].empty()) continue;
+    if (!ParseNumber(f[cMember], member) || member != 1) continue;
+    if (!ParseNumber(f[cB], b) || !ParseNumber(f[cV], v)) continue;
+    out.emplace(f[cId], MeasuredBV{b, v});
+  }
+  return out;
+}
+
+// The name a cluster goes by in the cluster list (the Gaia list's names are compact).
+std::string ListName(const std::string &gaia) {
+  static const std::map<std::string, std::string> named = {
+      {"Pleiades", "Pleiades (M45)"},    {"Hyades", "Hyades (Melotte 25)"},{"Praesepe", "Praesepe (M44)"},  {"alphaPer", "alpha Persei"},
+      {"ComaBer", "Coma Berenices"},     {"NGC2682", "NGC 2682 (M67)"},   {"NGC2168", "NGC 2168 (M35)"},
+      {"NGC0869", "NGC 869 (h Per)"},    {"NGC0884", "NGC 884 (chi Per)"}, {"NGC6475", "NGC 6475 (M7)"},
+      {"NGC6405", "NGC 6405 (M6)"},      {"NGC2422", "NGC 2422 (M47)"},   {"NGC2437", "NGC 2437 (M46)"},
+      {"NGC2548", "NGC 2548 (M48)"},     {"NGC1039", "NGC 1039 (M34)"},   {"NGC2451", "NGC 2451A"},
+      {"NGC2632", "Praesepe (M44)"}};
+  auto it = named.find(gaia);
+  if (it != named.end()) return it->second;
+  return DiasName(gaia);
+}
 
 // The Dias catalogue's name of a cluster of the Gaia DR2 member lists.
 std::string DiasName(const std::string &gaia) {
@@ -168,7 +212,8 @@ void TypeAndUB(BuildStar &s, double bvObs, double ebv, bool giant) {
   s.code = TypeFromColour(bv0, giant);
   s.bv = X1000(bvObs);
   s.ub = X1000(IntrinsicColours(s.code).second + kEUBPerEBV * ebv);
-  s.flags = kSpectralTypeAssigned | kLuminosityAssigned;
+  // U-B is the type's intrinsic colour plus reddening: modelled, so flagged as assigned.
+  s.flags = kSpectralTypeAssigned | kLuminosityAssigned | kUMinusBAssigned;
 }
 
 } // namespace
@@ -214,6 +259,9 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
       params[name] = p;
     }
   }
+  std::map<std::string, std::map<std::string, MeasuredBV>> measured;
+  measured["NGC2682"] = ReadMeasuredBV(dir / "m67_simbad_bv.csv");
+  measured["NGC0188"] = ReadMeasuredBV(dir / "ngc188_stetson_bv.csv");
   auto mean3 = ReadMeanAstrometry(dir / "gaia2018_nearby_cluster_mean_astrometry_tab3.csv", "RA_ICRS", "DE_ICRS");
   auto mean4 = ReadMeanAstrometry(dir / "gaia2018_distant_cluster_mean_astrometry_tab4.csv", "RAJ2000", "DEJ2000");
 
@@ -228,7 +276,8 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
     SplitCsv(line, h);
     int cName = ColumnOf(h, "cluster"), cRa = ColumnOf(h, "ra_deg"), cDec = ColumnOf(h, "dec_deg"),
         cG = ColumnOf(h, "gmag"), cBp = ColumnOf(h, "bpmag"), cRp = ColumnOf(h, "rpmag"),
-        cPmRa = ColumnOf(h, "pmra_masyr"), cPmDe = ColumnOf(h, "pmdec_masyr");
+        cPmRa = ColumnOf(h, "pmra_masyr"), cPmDe = ColumnOf(h, "pmdec_masyr"),
+        cId = ColumnOf(h, "gaia_dr2_source_id");
     while (in.next(line)) {
       SplitCsv(line, f);
       Member m;
@@ -242,6 +291,7 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
       if (std::isnan(m.ra) || std::isnan(m.dec) || std::isnan(m.g)) continue;
       m.haveBpRp = !std::isnan(m.bp) && !std::isnan(m.rp);
       m.havePm = !std::isnan(m.pmra) && !std::isnan(m.pmdec);
+      if (cId >= 0 && cId < static_cast<int>(f.size())) m.sourceId = f[cId];
       if (!members.count(f[cName])) order.push_back(f[cName]);
       members[f[cName]].push_back(m);
     }
@@ -272,9 +322,12 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
     if (gp && gp->dm > 0) dist = std::pow(10.0, gp->dm / 5 + 1);
     else if (ma && ma->plx > 0) dist = 1000.0 / ma->plx;
     else if (d) dist = d->dist;
-    double ebv = d && d->ebv >= 0 ? d->ebv : (gp && gp->ebv >= 0 ? gp->ebv : 0.0);
-    double logAge = d && d->logAge > 0 ? d->logAge : (gp ? gp->logAge : 8.5);
-    double feh = d && d->haveFeh ? d->feh : (gp && gp->haveFeh ? gp->feh : 0.0);
+    // Age, reddening and metallicity: the Gaia DR2 fits (Table 2) first, then Dias.
+    double ebv = gp && gp->ebv >= 0 ? gp->ebv : (d && d->ebv >= 0 ? d->ebv : 0.0);
+    double logAge = gp && gp->logAge > 0 ? gp->logAge : (d && d->logAge > 0 ? d->logAge : 8.5);
+    double feh = gp && gp->haveFeh ? gp->feh : (d && d->haveFeh ? d->feh : 0.0);
+    rep.paramSource = gp ? "Gaia DR2" : (d ? "Dias" : "none");
+    rep.feh = feh;
     double diam = d ? d->diam : 20.0;
     double cRa = ma ? ma->ra : (d ? d->ra : list.front().ra), cDec = ma ? ma->dec : (d ? d->dec : list.front().dec);
     if (dist <= 0) continue;
@@ -288,6 +341,12 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
       throw std::runtime_error("cannot read isochrone " + rep.isochrone);
     const ApparentSequence ms = MainSequence(iso, dm, ebv, false);
     const ApparentSequence whole = MainSequence(iso, dm, ebv, true);
+    rep.ra = cRa;
+    rep.dec = cDec;
+    rep.diameter = diam;
+    rep.turnoffBV = ms.bv.empty() ? 0.0 : ms.bv.back() - ebv;
+    const std::map<std::string, MeasuredBV> *photometry = nullptr;
+    if (auto it = measured.find(name); it != measured.end() && !it->second.empty()) photometry = &it->second;
     const int16_t distance = static_cast<int16_t>(std::min<long>(std::lround(dist), 32767));
 
     std::vector<double> observedV;
@@ -303,7 +362,17 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
       double ra = m.ra - kGaiaDr2EpochOffset * pmra / 3.6e6 / std::max(std::cos(m.dec * kDegToRad), 1e-6);
       s.ra = std::fmod(ra / 15.0 + 48.0, 24.0);
       s.dec = dec;
-      if (m.haveBpRp) {
+      const MeasuredBV *bv = nullptr;
+      if (photometry && !m.sourceId.empty())
+        if (auto it = photometry->find(m.sourceId); it != photometry->end()) bv = &it->second;
+      if (bv) {
+        // Measured B and V: the real turnoff, giants, clump and blue stragglers.
+        s.v = static_cast<float>(bv->v);
+        const double bvObs = bv->b - bv->v;
+        bool giant = (bvObs - ebv) > 0.75 && (bv->v - dm - kAVPerEBV * ebv) < 3.0;
+        TypeAndUB(s, bvObs, ebv, giant);
+        ++rep.measuredBV;
+      } else if (m.haveBpRp) {
         double x = m.bp - m.rp;
         double v = m.g - GaiaGMinusVFromBpRp(x);
         double bv = dwarfs.BVFromBpRp(x - kEBpRpPerEBV * ebv) + ebv;
@@ -323,6 +392,13 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
       clusterStars.push_back(s);
     }
     rep.members = static_cast<int>(clusterStars.size());
+    rep.name = ListName(name);
+    if (rep.measuredBV > 0)
+      rep.colourSource = name == "NGC2682" ? "B-V measured (SIMBAD)" : "B-V measured (Stetson)";
+    else if (rep.withColours > 0)
+      rep.colourSource = "B-V from Gaia BP-RP";
+    else
+      rep.colourSource = "B-V modelled from Gaia G";
 
     // Modelled members where the observed ones stop short: the Kroupa mass function along the main
     // sequence, normalised to the observed members in a 3-magnitude range above their completeness limit
@@ -388,12 +464,8 @@ void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vec
             double V, BV, UB;
             ms.at(gridM[idx[j]], V, BV, UB);
             if (V > kClusterModelLimit) continue;
-            // Plummer profile, truncated at the catalogue's radius of the cluster.
-            double r;
-            do {
-              double q = std::max(rng.Next(), 1e-9);
-              r = aPlummer / std::sqrt(std::pow(q, -2.0 / 3.0) - 1.0);
-            } while (r > rMax);
+            // Plummer profile seen on the sky, truncated at the catalogue's radius of the cluster.
+            const double r = PlummerProjectedRadius(aPlummer, rMax, rng.Next());
             double theta = 2 * kPi * rng.Next();
             BuildStar s;
             s.origin = StarOrigin::ClusterModel;

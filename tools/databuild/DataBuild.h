@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,8 @@ class DwarfSequence {
 public:
   bool Load(const std::filesystem::path &eemFile);
   double BVFromBpRp(double bpRp0) const;
+  // The dwarf B - V at an absolute magnitude (linear between the rows).
+  double BVFromMv(double mv) const;
   size_t size() const { return rows_.size(); }
 
 private:
@@ -139,12 +142,39 @@ std::vector<BuildStar> ReadTycho(const BuildConfig &cfg, const std::vector<Build
 struct ClusterReport {
   std::string name;
   int members = 0, withColours = 0, modelled = 0, matchedHip = 0, replacedTycho = 0;
-  double distance = 0, ebv = 0, logAge = 0;
+  int measuredBV = 0; // members with measured B and V (M67, NGC 188)
+  double distance = 0, ebv = 0, logAge = 0, feh = 0;
   std::string isochrone;
+  // For the cluster list: the centre (J2000), the diameter (arc minutes), the dereddened turnoff colour,
+  // where the parameters came from and how the members' colours were obtained.
+  double ra = 0, dec = 0, diameter = 0, turnoffBV = 0;
+  std::string paramSource, colourSource;
 };
+// The distance from the cluster centre on the sky (the projected radius) of a star of a Plummer sphere of
+// scale radius a, truncated at rMax, for a uniform deviate u in [0, 1): the projected Plummer profile
+// holds the fraction R^2 / (R^2 + a^2) of the stars within R, inverted here.
+inline double PlummerProjectedRadius(double a, double rMax, double u) {
+  const double inside = rMax * rMax / (rMax * rMax + a * a);
+  const double f = u * inside;
+  return a * std::sqrt(f / (1.0 - f));
+}
+
 // Adds the Gaia DR2 cluster members (and modelled members below their limits) to the list; Hipparcos
 // stars stay, Tycho stars that are the same star are replaced.
 void AddClusters(const BuildConfig &cfg, std::vector<BuildStar> &stars, std::vector<ClusterReport> &report);
+
+// The population model of stars known only by their magnitude (see Population.cpp): built once from the
+// dwarf sequence and the Hipparcos stars, then drawn from for every modelled field star and Tycho-2 star.
+struct PopulationReport {
+  double giantFractionMv0 = 0, giantFractionMv2 = 0;         // Hipparcos split at Mv 0 and +2
+  double giantFractionV11Plane = 0, giantFractionV11Pole = 0; // the model's giants at V 11
+};
+void BuildPopulationModel(const DwarfSequence &dwarfs, const std::vector<BuildStar> &hipparcos, PopulationReport &report);
+bool PopulationModelReady();
+// Type, colours (reddened, continuous) and flags of a star of magnitude v at galactic latitude bDeg.
+void DrawPopulationStar(double v, double bDeg, UniformRandom &rng, BuildStar &s);
+// The fraction of giants among the Hipparcos stars within 200 pc by Mv (bins of mvStep from mvFirst).
+std::vector<double> GiantFractionByMv(const std::vector<BuildStar> &hipparcos, double &mvFirst, double &mvStep);
 
 // Star counts: the all-sky mean number of stars per square degree brighter than V.
 double MeanCountBrighterThan(double v);
@@ -153,6 +183,12 @@ struct FieldModelReport {
   size_t cells = 0;
   size_t modelled = 0;
 };
+
+// The cluster list "CLUSTERS.DAT" (one record per cluster of the report, sorted by right ascension) and
+// the six isochrone files of the colour-magnitude diagram in ISOCHRONES\ (ages 7.80..10.25, TAB-separated).
+// Both go into the program directory and the manifest.
+int WriteClusterList(const BuildConfig &cfg, const std::vector<ClusterReport> &clusters);
+int WriteIsochroneFiles(const BuildConfig &cfg);
 
 // ---------------------------------------------------------------------------------------------
 // Output

@@ -185,9 +185,12 @@ std::vector<BuildStar> ReadTycho(const BuildConfig &cfg, const std::vector<Build
     double dec = std::strtod(end + 1, &end);
     if (*end != ',') continue;
     double vt = std::strtod(end + 1, &end);
-    GeneratedStarFields gen;
-    GenerateStar(gen, rng);
-    double bv = gen.bMinusV / 1000.0;
+    // No measured colour: type and colours from the population model at the star's galactic latitude.
+    BuildStar drawn;
+    double l, b;
+    EquatorialToGalactic(ra, dec, l, b);
+    DrawPopulationStar(vt, b, rng, drawn);
+    double bv = drawn.bv / 1000.0;
     double v = VFromVT(vt, bv);
     // The same star as a Hipparcos entry: within kMatchRadiusArcsec and a magnitude.
     bool same = false;
@@ -203,10 +206,10 @@ std::vector<BuildStar> ReadTycho(const BuildConfig &cfg, const std::vector<Build
     s.ra = std::fmod(ra / 15.0 + 24.0, 24.0);
     s.dec = dec;
     s.v = static_cast<float>(v);
-    s.code = gen.spectralCode;
-    s.bv = gen.bMinusV;
-    s.ub = gen.uMinusB;
-    s.flags = gen.flags;
+    s.code = drawn.code;
+    s.bv = drawn.bv;
+    s.ub = drawn.ub;
+    s.flags = drawn.flags;
     out.push_back(s);
   }
   return out;

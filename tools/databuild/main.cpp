@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "DataBuild.h"
@@ -52,6 +53,12 @@ int main(int argc, char **argv) {
     std::vector<BuildStar> stars = ReadHipparcos(cfg);
     const size_t nHip = stars.size();
     step("Hipparcos/Gaia stars read");
+    static DwarfSequence dwarfs;
+    if (!dwarfs.Load(cfg.sources / "calibrations" / "EEM_dwarf_UBVIJHK_colors_Teff.txt"))
+      throw std::runtime_error("cannot read the dwarf colour sequence");
+    PopulationReport population;
+    BuildPopulationModel(dwarfs, stars, population);
+    step("Population model built");
     size_t tychoDropped = 0;
     std::vector<BuildStar> tycho = ReadTycho(cfg, stars, tychoDropped);
     const size_t nTycho = tycho.size();
@@ -66,14 +73,23 @@ int main(int argc, char **argv) {
     std::vector<std::string> notes;
     notes.push_back(std::string("Build: ") + (cfg.fullSky ? "full sky" : "quick (bright stars, clusters, full depth in three regions)"));
     notes.push_back("Hipparcos/Gaia stars read: " + std::to_string(nHip));
+    {
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    "Population model: Hipparcos giant fraction %.2f at Mv 0, %.2f at Mv +2; model giants at V 11: "
+                    "%.2f in the plane, %.2f at the poles",
+                    population.giantFractionMv0, population.giantFractionMv2, population.giantFractionV11Plane,
+                    population.giantFractionV11Pole);
+      notes.push_back(buf);
+    }
     notes.push_back("Tycho-2 stars kept: " + std::to_string(nTycho) + " (same star as a Hipparcos entry: " +
                     std::to_string(tychoDropped) + ")");
     for (const auto &c : clusters) {
       char buf[256];
       std::snprintf(buf, sizeof buf,
-                    "Cluster %s: %d members (%d with BP/RP), %d modelled, %d Hipparcos stars kept, %d Tycho stars "
+                    "Cluster %s: %d members (%d with BP/RP, %d with measured B and V), %d modelled, %d Hipparcos stars kept, %d Tycho stars "
                     "replaced; d = %.0f pc, E(B-V) = %.3f, log age = %.2f, %s",
-                    c.name.c_str(), c.members, c.withColours, c.modelled, c.matchedHip, c.replacedTycho, c.distance,
+                    c.name.c_str(), c.members, c.withColours, c.measuredBV, c.modelled, c.matchedHip, c.replacedTycho, c.distance,
                     c.ebv, c.logAge, c.isochrone.c_str());
       notes.push_back(buf);
     }
@@ -98,6 +114,10 @@ int main(int argc, char **argv) {
                 "%d Apollos, %d Amors); ObjectX.HTL: %d asteroids\n",
                 ast.master, ast.duplicates, ast.skipped, ast.subset, ast.atens, ast.apollos, ast.amors, ast.hotList);
     step("Asteroid orbits written");
+    const int clusterList = WriteClusterList(cfg, clusters);
+    const int isochrones = WriteIsochroneFiles(cfg);
+    std::printf("CLUSTERS.DAT: %d clusters; ISOCHRONES: %d files\n", clusterList, isochrones);
+    step("Cluster list and isochrones written");
 
     const SpectraReport spectra = BuildSpectra(cfg);
     std::printf("Spectra: %d stellar templates, %d index entries, %d galaxy templates, %d quasar records "
