@@ -41,17 +41,30 @@ struct GalaxyRoad : test::RoadFixture {
     return {};
   }
 
-  // The deepest point of a line near a wavelength in a spectrum smoothed over three channels.
-  static double LineCentre(const StellarSpecObj &s, double lambda, double halfWidth) {
-    int best = -1;
-    double bestValue = 0;
-    for (int i = 1; i + 1 < kSpecChannels; ++i) {
-      const double l = static_cast<double>(s.Start + i * s.Spacing);
-      if (std::fabs(l - lambda) > halfWidth) continue;
-      const double v = static_cast<double>(s.Samples[i - 1] + s.Samples[i] + s.Samples[i + 1]);
-      if (best < 0 || v < bestValue) best = i, bestValue = v;
+  // The centre of an absorption line near a wavelength: the centroid of the depression below the chord
+  // between the continuum 15 A to either side, over the 11 A on each side of the wavelength. depth gets the
+  // line's equivalent width in Angstroms.
+  static double LineCentre(const StellarSpecObj &s, double lambda, double &width) {
+    auto at = [&](int i) { return static_cast<double>(s.Start + i * s.Spacing); };
+    auto continuum = [&](double l) {
+      double sum = 0;
+      int n = 0;
+      for (int i = 0; i < kSpecChannels; ++i)
+        if (std::fabs(at(i) - l) <= 2) sum += static_cast<double>(s.Samples[i]), ++n;
+      return n ? sum / n : 0.0;
+    };
+    const double left = continuum(lambda - 15), right = continuum(lambda + 15);
+    double moment = 0, area = 0;
+    for (int i = 0; i < kSpecChannels; ++i) {
+      const double l = at(i);
+      if (std::fabs(l - lambda) > 11) continue;
+      const double c = left + (right - left) * (l - (lambda - 15)) / 30;
+      const double d = c > 0 ? 1 - static_cast<double>(s.Samples[i]) / c : 0;
+      moment += d * l;
+      area += d;
     }
-    return best < 0 ? 0 : static_cast<double>(s.Start + best * s.Spacing);
+    width = area * static_cast<double>(s.Spacing);
+    return area > 0 ? moment / area : 0;
   }
 
   // From the demonstration start to the spectrometer opened on NGC 4889 in the redshift exercise.
@@ -138,13 +151,16 @@ TEST_F(GalaxyRoad, SpectrumOfNGC4889ShowsCaIIHAndKAtItsRedshift) {
   for (int i = 0; i < kSpecChannels; ++i)
     EXPECT_NEAR(static_cast<double>(back.Samples[i]), spec->Count[i] / double(spec->Largest), 5e-7);
 
-  // Ca II K 3933.66 A and H 3968.47 A, shifted by 1 + z: within one channel.
+  // Ca II K 3933.66 A and H 3968.47 A, shifted by 1 + z: within one channel. (The galaxy template is sampled
+  // every 5 A, so the deepest channel of a line can lie 2 A off; the centroid of the line finds its centre.)
   const double channel = static_cast<double>(back.Spacing);
   ASSERT_GT(channel, 0);
   for (const double rest : {3933.66, 3968.47}) {
     const double expected = rest * (1 + ngc.z);
     SCOPED_TRACE("line at rest " + std::to_string(rest));
-    EXPECT_NEAR(LineCentre(back, expected, 3 * channel), expected, channel);
+    double width = 0;
+    EXPECT_NEAR(LineCentre(back, expected, width), expected, channel);
+    EXPECT_GT(width, 3) << "a strong line there";
     // ...and not at rest: the shift (about 85 A) is many channels.
     EXPECT_GT(expected - rest, 10 * channel);
   }

@@ -120,7 +120,9 @@ TEST(DataGalaxies, QuasarsHaveRealRedshiftsAndFlaggedColours) {
   EXPECT_LE(q.size(), 6514u + 850u);
   int bvAssigned = 0, ubAssigned = 0;
   for (size_t i = 0; i < q.size(); ++i) {
-    if (i > 0) ASSERT_LE(q[i - 1].ra, q[i].ra);
+    if (i > 0) {
+      ASSERT_LE(q[i - 1].ra, q[i].ra);
+    }
     EXPECT_GE(q[i].z, 0);
     EXPECT_LT(q[i].bMinusV, 30);
     EXPECT_LT(q[i].uMinusB, 30);
@@ -148,7 +150,9 @@ TEST(DataGalaxies, VariablesAreTheGCVSHipparcosStarsWithTheirEphemerides) {
   int dcep = 0, mira = 0, withPeriod = 0;
   const VarStarCatRec *delCep = nullptr;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (i > 0) ASSERT_LE(v[i - 1].ra, v[i].ra);
+    if (i > 0) {
+      ASSERT_LE(v[i - 1].ra, v[i].ra);
+    }
     dcep += v[i].VarType == "DCEP";
     mira += v[i].VarType == "M";
     withPeriod += v[i].Period > 0;

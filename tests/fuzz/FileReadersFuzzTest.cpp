@@ -436,7 +436,9 @@ bool FieldCatalogueRead(Scratch &s, const std::string &bytes, ScriptedPrompter &
       for (size_t i = 0; i < field->galaxies.size(); ++i) {
         const FieldGalaxyRec &gal = field->galaxies[i];
         EXPECT_TRUE(StarInField(spec, gal.ra, gal.dec, gal.mag)) << gal.name << " " << gal.ra << " " << gal.dec;
-        if (i > 0) EXPECT_LE(field->galaxies[i - 1].ra, gal.ra);
+        if (i > 0) {
+          EXPECT_LE(field->galaxies[i - 1].ra, gal.ra);
+        }
         EXPECT_LE(gal.name.size(), 18u);
         GalaxyTypeText(gal);
         SurfaceBrightness(gal);

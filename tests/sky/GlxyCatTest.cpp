@@ -548,7 +548,9 @@ TEST_F(GlxyCatField, MissingOrDamagedCataloguesGiveTheirMessagesAndTheFieldStill
     EXPECT_EQ(prompter.last().text, std::string(c.lead) + "\r\n\r\nFile Name: " + cat.programDir() + c.file +
                                         "\r\n" + c.error);
     EXPECT_EQ(prompter.last().icon, Icon::Stop);
-    if (std::string(c.caption).starts_with("Galaxy")) EXPECT_TRUE(field.galaxies.empty());
+    if (std::string(c.caption).starts_with("Galaxy")) {
+      EXPECT_TRUE(field.galaxies.empty());
+    }
   }
 }
 

@@ -226,6 +226,14 @@ void ReadOpenNGC(const BuildConfig &cfg, std::vector<BuildGalaxy> &out, GalaxyRe
     const std::string &name = f[cName];
     const bool ngc = name.rfind("NGC", 0) == 0;
     std::string number = name.substr(ngc ? 3 : 2);
+    // The components of an entry ("NGC0190 NED01", "NED02") become NGC 190A, NGC 190B.
+    if (const size_t blank = number.find(' '); blank != std::string::npos) {
+      const std::string part = number.substr(blank + 1);
+      number.erase(blank);
+      double k;
+      if (part.rfind("NED", 0) == 0 && ParseNumber(part.substr(3), k) && k >= 1 && k <= 26)
+        number += static_cast<char>('A' + static_cast<int>(k) - 1);
+    }
     while (number.size() > 1 && number[0] == '0') number.erase(0, 1);
     g.rec.kind = ngc ? kGalaxyNGC : kGalaxyIC;
     g.rec.number = number.substr(0, 7);

@@ -171,15 +171,17 @@ int BuildVariableStarCatalogue(const BuildConfig &cfg) {
             cMin = ColumnOf(header, "mag_min1"), cBand = ColumnOf(header, "phot_band"),
             cEpoch = ColumnOf(header, "epoch_jd"), cPeriod = ColumnOf(header, "period_d"),
             cRise = ColumnOf(header, "rise_or_eclipse_pct"), cSp = ColumnOf(header, "sptype_gcvs"),
-            cRA = ColumnOf(header, "ra_deg"), cDec = ColumnOf(header, "dec_deg");
-  if (std::min({cName, cType, cMax, cFlag, cMin, cBand, cEpoch, cPeriod, cRise, cSp, cRA, cDec}) < 0)
+            cRA = ColumnOf(header, "ra_deg"), cDec = ColumnOf(header, "dec_deg"), cCat = ColumnOf(header, "vmag_cat");
+  if (std::min({cName, cType, cMax, cFlag, cMin, cBand, cEpoch, cPeriod, cRise, cSp, cRA, cDec, cCat}) < 0)
     throw std::runtime_error("GCVS: missing columns");
   std::vector<VarStarCatRec> recs;
   while (in.next(line)) {
     SplitCsv(line, f);
     VarStarCatRec v;
     double ra, dec, x;
-    if (!ParseNumber(f[cRA], ra) || !ParseNumber(f[cDec], dec) || !ParseNumber(f[cMax], x)) continue;
+    if (!ParseNumber(f[cRA], ra) || !ParseNumber(f[cDec], dec)) continue;
+    // Two stars have no GCVS maximum: their Hipparcos V stands for it.
+    if (!ParseNumber(f[cMax], x) && !ParseNumber(f[cCat], x)) continue;
     v.name = GreekToLatin(f[cName]).substr(0, 10);
     v.ra = ra / 15;
     v.dec = dec;
