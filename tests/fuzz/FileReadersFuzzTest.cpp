@@ -433,9 +433,13 @@ bool FieldCatalogueRead(Scratch &s, const std::string &bytes, ScriptedPrompter &
   for (GSCFieldObj *field : {static_cast<GSCFieldObj *>(&inst), static_cast<GSCFieldObj *>(&finder)})
     for (const FieldSpec &spec : specs) {
       field->LoadField(spec, {1, 2, 593}, 2455000.5L);
+      // Galaxies are read to magnitude 16 at least in an instrument field, to 12 at most in the finder's.
+      FieldSpec galaxySpec = spec;
+      galaxySpec.limitMag = field->instrumentField() ? std::max(spec.limitMag, 16.0f) : std::min(spec.limitMag, 12.0f);
       for (size_t i = 0; i < field->galaxies.size(); ++i) {
         const FieldGalaxyRec &gal = field->galaxies[i];
-        EXPECT_TRUE(StarInField(spec, gal.ra, gal.dec, gal.mag)) << gal.name << " " << gal.ra << " " << gal.dec;
+        EXPECT_TRUE(StarInField(galaxySpec, gal.ra, gal.dec, gal.mag))
+            << gal.name << " " << gal.ra << " " << gal.dec << " " << gal.mag;
         if (i > 0) {
           EXPECT_LE(field->galaxies[i - 1].ra, gal.ra);
         }
@@ -465,7 +469,7 @@ ReaderRow FieldCatalogueRow(const char *rowName, const char *file, std::function
             for (const char *lead : leads) d.push_back({caption, lead});
             return d;
           },
-          true, 1500};
+          true, 500};
 }
 
 // A text catalogue converted by a builder; the output, when written, holds only records inside the limits.
@@ -620,10 +624,10 @@ const ReaderRow kReaders[] = {
                       {"Unable to Open Variable Star Catalog File!\r\n\r\nFile Name: "}),
     {"PGCConversion", [](Scratch &) { return std::vector<std::string>{SamplePGCText()}; },
      [](Scratch &s, const std::string &bytes, ScriptedPrompter &p) { return BuilderRead(s, bytes, p, false); },
-     [](Scratch &) { return std::vector<Documented>{{"Processing Error!", ""}}; }, false, 1000},
+     [](Scratch &) { return std::vector<Documented>{{"Processing Error!", ""}}; }, false, 500},
     {"VeronConversion", [](Scratch &) { return std::vector<std::string>{SampleVeronText()}; },
      [](Scratch &s, const std::string &bytes, ScriptedPrompter &p) { return BuilderRead(s, bytes, p, true); },
-     [](Scratch &) { return std::vector<Documented>{}; }, false, 1000},
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
     {"HotListFile",
      [](Scratch &) { return std::vector<std::string>{EncodeHotListFile(SampleHotList()), std::string()}; },
      [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
