@@ -75,9 +75,10 @@ public:
     return static_cast<int64_t>(done / recSize_);
   }
 
-  // The first record whose right ascension (a float64 at raOffset) is not below ra; count() when none.
-  int64_t lowerBound(double ra, int raOffset, std::vector<uint8_t> &buf) {
-    int64_t low = 0, high = count_;
+  // The first record from `from` on whose right ascension (a float64 at raOffset) is not below ra; count()
+  // when none.
+  int64_t lowerBound(double ra, int raOffset, std::vector<uint8_t> &buf, int64_t from = 0) {
+    int64_t low = std::clamp<int64_t>(from, 0, count_), high = count_;
     while (low < high) {
       const int64_t mid = low + (high - low) / 2;
       if (read(mid, 1, buf) < 1) throw EReadError();
@@ -527,9 +528,15 @@ void FieldCatalogues::ReadGalaxies(GSCFieldObj &field, const FieldSpec &spec) {
       const int64_t got = file.read(next, block, buffer_);
       if (got <= 0) return;
       for (int64_t i = 0; i < got; ++i) {
-        const GalaxyCatRec rec = ReadGalaxyCatRec(buffer_.data() + i * kGalaxyCatRecSize);
-        if (earlyStop && rec.ra > spec.maxRA) return;
-        if (!plausiblePosition(rec.ra, rec.dec) || !StarInField(spec, rec.ra, rec.dec, rec.mag)) continue;
+        const uint8_t *p = buffer_.data() + i * kGalaxyCatRecSize;
+        // Position and magnitude first: most records of a pass lie outside the field.
+        ByteReader head(p, 28);
+        const double ra = head.f64(), dec = head.f64();
+        head.skip(8);
+        const float mag = head.f32();
+        if (earlyStop && ra > spec.maxRA) return;
+        if (!plausiblePosition(ra, dec) || !StarInField(spec, ra, dec, mag)) continue;
+        const GalaxyCatRec rec = ReadGalaxyCatRec(p);
         FieldGalaxyRec g;
         g.name = GalaxyRecName(rec).substr(0, 18);
         g.ra = rec.ra;
@@ -560,7 +567,9 @@ void FieldCatalogues::ReadGalaxies(GSCFieldObj &field, const FieldSpec &spec) {
     pass(0, true);
     pass(startFor(spec.minRA), false);
   } else {
-    pass(startFor(spec.minRA), true);
+    // From the index position, the records of the hour below minRA are passed over by a binary search (the
+    // file is sorted, so the same records are read as by reading on from the index position).
+    pass(file.lowerBound(spec.minRA, 0, buffer_, startFor(spec.minRA)), true);
   }
 }
 
