@@ -2,6 +2,8 @@
 // telescope, dome, drive, a slew to NGC 4889 in the Coma cluster, the spectrometer through "Access", an
 // integration to S/N 20, saving and reading back; Ca II H and K lie at their rest wavelengths times 1 + z.
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,6 +27,11 @@ using namespace stelo;
 namespace {
 
 struct GalaxyRoad : test::RoadFixture {
+  // A spring night: at 06:00 UT on 15 April 2010 Coma is near the meridian of the college site.
+  void SetUp() override {
+    test::RoadFixture::SetUp();
+    ClockSource = [] { return EncodeDateSerial(2010, 4, 15) + 6.0 / 24; };
+  }
   std::vector<std::string> RequiredFiles() const override {
     return {"CGSC/TABLES/REGIONS.BIN", "SPECTRA/JSPECT2/JSPEC2.SPI", "KEPO_GLX.DAT", "KEPO_GLX.NDX"};
   }
@@ -191,19 +198,19 @@ TEST_F(GalaxyRoad, Shots) {
   spec->Activate();
   TSpectrometer *sw = r.w.spectrometerWindow();
   ASSERT_NE(sw, nullptr);
-  spec->Go();
+  QTest::mouseClick(sw->goButton(), Qt::LeftButton);
   const auto start = std::chrono::steady_clock::now();
   while (spec->SignalToNoise() < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    spec->tick();
+    sw->SpecTimerTimer();
   }
   QApplication::processEvents();
   EXPECT_TRUE(sw->grab().save("/tmp/stelo-shots/spectrometer-ngc4889-during.png"));
   while (spec->SignalToNoise() < 30 && std::chrono::steady_clock::now() - start < std::chrono::seconds(90)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    spec->tick();
+    sw->SpecTimerTimer();
   }
-  spec->Stop();
+  QTest::mouseClick(sw->stopButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_TRUE(sw->grab().save("/tmp/stelo-shots/spectrometer-ngc4889-after.png"));
   spec->Saved = true;
