@@ -287,6 +287,7 @@ public:
   std::vector<FieldStarRec> stars;
   std::vector<FieldGalaxyRec> galaxies;
   std::vector<FieldStarRec> quasars;
+  std::vector<std::shared_ptr<const VarStarCatRec>> variables; // the variable stars of the field's catalogue
   float brightest = 25, faintest = -2; // V range of the stars read
   double lastMatchDistance = 0;         // of the last NearestTo
   int lastMatchIndex = -1;

@@ -12,6 +12,7 @@
 #include "foundations/DateTime.h"
 #include "foundations/MathStd.h"
 #include "foundations/Random.h"
+#include "instruments/Spectrum.h"
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
 #include "telescope/ObsLab.h"
@@ -180,7 +181,7 @@ const SpriteSet &GalaxySprites() {
 
 // ---------------------------------------------------------------------------------------------
 
-SkyView::SkyView(ObsLab &lab) : lab_(lab) {
+SkyView::SkyView(ObsLab &lab) : lab_(lab), catalogues_(std::make_unique<FieldCatalogues>(lab.prompter())) {
   View = QImage(W, W, QImage::Format_RGB32);
   View.fill(Qt::black);
 }
@@ -193,10 +194,14 @@ void SkyView::EnsureFields() {
     regions_ = std::make_unique<GSCRgnsTblObj>(o.CGSCPath, lab_.prompter());
     regionsDir_ = o.CGSCPath;
   }
+  catalogues_->galaxyPath = o.PgmDir + o.GlxyCat;
+  catalogues_->qsoPath = o.PgmDir + o.QSOCat;
+  catalogues_->variablePath = o.PgmDir + o.VSCat;
   auto setHooks = [this](GSCFieldObj &f) {
     f.hooks.addAsteroids = [this](GSCFieldObj &field, const FieldSpec &spec, Extended jd) {
       if (lab_.AddAsteroids) lab_.AddAsteroids(field, spec, jd);
     };
+    catalogues_->Install(f);
     f.hooks.pauseClock = [this](bool paused) { lab_.PauseClock(paused); };
     f.hooks.pixelsPerArcmin = [this] { return PixelsPerArcmin(); };
     f.hooks.instrumentInUse = [this] { return FinderView ? -1 : InstIndex; };
@@ -444,19 +449,7 @@ void SkyView::DrawGalaxies(GSCFieldObj &field) {
     const int step = std::clamp(magStep - scopeFctr, 0, 14);
     const double major = gal.majorDiam > 0 ? gal.majorDiam : 0.5;
     const long rx = std::lround(std::max(3.0, ppa * major / 2));
-    double ratio = 1.0;
-    if (gal.majorDiam > 0 && gal.minorDiam > 0) {
-      ratio = gal.minorDiam / gal.majorDiam;
-    } else {
-      const int t = static_cast<int>(std::lround(gal.T));
-      if (t < -3) ratio = 1.0;
-      else if (t == -3) ratio = 0.9;
-      else if (t == -2) ratio = 0.8;
-      else if (t == -1) ratio = 0.7;
-      else if (t == 0) ratio = 0.6;
-      else if ((t >= 1 && t <= 8) || t == 20) ratio = gal.ra * 1000 - std::floor(gal.ra * 1000);
-      else ratio = 1.0;
-    }
+    const double ratio = static_cast<double>(GalaxyAxisRatio(gal));
     const long ry = std::lround(ratio * rx);
     const double pa = gal.posAngle != 0 ? gal.posAngle * std::numbers::pi / 180 + std::numbers::pi / 2
                                         : 2 * std::numbers::pi * (gal.dec * 1000 - std::floor(gal.dec * 1000));

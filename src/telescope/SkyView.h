@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "foundations/Extended.h"
+#include "sky/GlxyCat.h"
 #include "sky/Star_Cat.h"
 
 namespace stelo {
@@ -133,6 +134,9 @@ public:
   GSCFieldObj &InstrumentField() { return *instField_; }
   GSCFieldObj &FinderField() { return *finderField_; }
   GSCRgnsTblObj &RegionsTable() { return *regions_; }
+  // The galaxy, quasar and variable-star catalogues both fields read (their model and picture hooks are
+  // set by the units that supply them).
+  FieldCatalogues &Catalogues() { return *catalogues_; }
   // Offsets from the pointing: FieldCenterX - x(PointRA, PointDec), FieldCenterY - y(PointDec).
   void UpdateOffsets();
   // The visible window's origin in the picture.
@@ -183,6 +187,7 @@ private:
 
   ObsLab &lab_;
   std::unique_ptr<GSCRgnsTblObj> regions_;
+  std::unique_ptr<FieldCatalogues> catalogues_;
   std::unique_ptr<NewGSCFieldObj> instField_;
   std::unique_ptr<FSCFieldObj> finderField_;
   std::string regionsDir_, instDir_, finderDir_;

@@ -25,6 +25,7 @@
 #include "foundations/DateTime.h"
 #include "foundations/OrbitFixture.h"
 #include "foundations/OrbitList.h"
+#include "catalogue_tools/GlxyFile.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/StringUt.h"
@@ -37,6 +38,7 @@
 #include "session/RadiOpts.h"
 #include "sky/B1Cat.h"
 #include "sky/ConeSearch.h"
+#include "sky/GlxyCat.h"
 #include "sky/StarCatFixture.h"
 #include "sky/Star_Cat.h"
 #include "telescope/HotList.h"
@@ -345,6 +347,198 @@ bool ZoneRead(Scratch &s, const std::string &bytes, ScriptedPrompter &prompter, 
   return true;
 }
 
+
+// The galaxy, quasar and variable-star catalogues as the field loader reads them: a catalogue directory with a
+// zone of stars, well-formed catalogues, and one of the files replaced by the case's bytes.
+struct FieldCatalogueScratch {
+  test::StarCatDir cat;
+  FieldCatalogueScratch() {
+    cat.writeZone("N0000", {test::Star(1.0, 2.0, 12.0, "00001"), test::Star(1.2, 3.0, 14.0, "00002"),
+                            test::Star(23.8, 3.0, 11.0, "00003")});
+  }
+  std::string path(const char *name) const { return cat.programDir() + name; }
+};
+
+std::vector<GalaxyCatRec> SampleGalaxies() {
+  std::vector<GalaxyCatRec> g;
+  const double ras[] = {0.05, 0.9, 1.0 + 20.0 / 3600 / 15, 1.1, 1.5, 5.0, 13.0, 23.7, 23.95};
+  int n = 0;
+  for (double ra : ras) {
+    GalaxyCatRec r;
+    r.ra = ra;
+    r.dec = 2.0 + (n % 3);
+    r.mag = 11.0f + n;
+    r.z = 0.01f * n;
+    r.majorDiam = 1.5f;
+    r.T = static_cast<int8_t>(n * 3 - 9);
+    r.kind = static_cast<uint8_t>(n % 3);
+    r.number = std::to_string(100 + n);
+    r.other = "130008+2758";
+    g.push_back(r);
+    ++n;
+  }
+  return g;
+}
+
+std::vector<QSOCatRec> SampleQuasars() {
+  std::vector<QSOCatRec> q;
+  for (int i = 0; i < 6; ++i) {
+    QSOCatRec r;
+    r.name = "QSO \u00B7 " + std::to_string(i);
+    r.ra = i < 5 ? 0.8 + 0.1 * i : 23.9;
+    r.dec = 2.0 + 0.5 * i;
+    r.v = 14.0f + i;
+    r.bMinusV = 0.3f;
+    r.uMinusB = -0.7f;
+    r.z = 0.5f * i;
+    r.ubAssigned = i % 2;
+    q.push_back(r);
+  }
+  return q;
+}
+
+std::vector<VarStarCatRec> SampleVariables() {
+  std::vector<VarStarCatRec> v;
+  for (int i = 0; i < 5; ++i) {
+    VarStarCatRec r;
+    r.name = i == 0 ? "alf Cet" : "V" + std::to_string(i) + " Cet";
+    r.ra = i < 4 ? 1.0 + 0.05 * i : 23.95;
+    r.dec = 2.0 + 0.4 * i;
+    r.VarType = i % 2 ? "DCEP" : "M";
+    r.MaxMag = 9.0f + i;
+    r.MinMag = 10.5f + i;
+    r.MagBand = "V";
+    r.Epoch = 2455000.5L + i;
+    r.Period = 5.3L * (i + 1);
+    r.RisePct = static_cast<int16_t>(20 + i);
+    r.SpecText = "F5Ib-G1Ib";
+    v.push_back(r);
+  }
+  return v;
+}
+
+// Loads two fields (one across 0 h) of both catalogues with `name` holding the case's bytes; true when no
+// message was shown. Whatever was read lies inside its field, and the lists are in their orders.
+bool FieldCatalogueRead(Scratch &s, const std::string &bytes, ScriptedPrompter &prompter, const char *name) {
+  auto *fc = static_cast<FieldCatalogueScratch *>(s.state.get());
+  std::string g, q, v;
+  const auto galaxies = SampleGalaxies();
+  test::StarCatDir::writeFile(fc->cat.native() / "GLX.DAT", GalaxyCatalogueBytes(galaxies));
+  test::StarCatDir::writeFile(fc->cat.native() / "GLX.NDX", GalaxyIndexBytes(MakeGalaxyIndex(galaxies)));
+  for (const auto &r : SampleQuasars()) WriteQSOCatRec(q, r);
+  for (const auto &r : SampleVariables()) WriteVarStarCatRec(v, r);
+  test::StarCatDir::writeFile(fc->cat.native() / "QSO.DAT", q);
+  test::StarCatDir::writeFile(fc->cat.native() / "VAR.DAT", v);
+  test::StarCatDir::writeFile(fc->cat.native() / name, bytes);
+  FieldCatalogues cats(prompter);
+  cats.galaxyPath = fc->path("GLX.DAT");
+  cats.qsoPath = fc->path("QSO.DAT");
+  cats.variablePath = fc->path("VAR.DAT");
+  cats.applyVariableModel = [](FieldStarRec &star, Extended) { return star.variable && star.variable->Period > 0; };
+  NewGSCFieldObj inst(fc->cat.programDir(), prompter);
+  FSCFieldObj finder(fc->cat.programDir(), prompter, 12.0f);
+  cats.Install(inst);
+  cats.Install(finder);
+  const FieldSpec specs[] = {{0.7, 1.6, 0.0, 7.5, 20.0f, 0, 0, 0}, {23.5, 1.3, 1.0, 6.0, 14.0f, 0, 0, 0}};
+  for (GSCFieldObj *field : {static_cast<GSCFieldObj *>(&inst), static_cast<GSCFieldObj *>(&finder)})
+    for (const FieldSpec &spec : specs) {
+      field->LoadField(spec, {1, 2, 593}, 2455000.5L);
+      // Galaxies are read to magnitude 16 at least in an instrument field, to 12 at most in the finder's.
+      FieldSpec galaxySpec = spec;
+      galaxySpec.limitMag = field->instrumentField() ? std::max(spec.limitMag, 16.0f) : std::min(spec.limitMag, 12.0f);
+      for (size_t i = 0; i < field->galaxies.size(); ++i) {
+        const FieldGalaxyRec &gal = field->galaxies[i];
+        EXPECT_TRUE(StarInField(galaxySpec, gal.ra, gal.dec, gal.mag))
+            << gal.name << " " << gal.ra << " " << gal.dec << " " << gal.mag;
+        if (i > 0) {
+          EXPECT_LE(field->galaxies[i - 1].ra, gal.ra);
+        }
+        EXPECT_LE(gal.name.size(), 18u);
+        GalaxyTypeText(gal);
+        SurfaceBrightness(gal);
+      }
+      for (const FieldStarRec &qso : field->quasars) {
+        EXPECT_EQ(qso.kind, kKindQuasar);
+        EXPECT_TRUE(StarInField(spec, qso.ra, qso.dec, -1000)) << qso.name;
+      }
+      for (const auto &var : field->variables) EXPECT_TRUE(var->dec >= spec.minDec && var->dec <= spec.maxDec);
+    }
+  return prompter.shown().empty();
+}
+
+ReaderRow FieldCatalogueRow(const char *rowName, const char *file, std::function<std::string()> valid,
+                            const char *caption, std::vector<const char *> leads) {
+  return {rowName,
+          [valid](Scratch &s) {
+            s.state = std::make_shared<FieldCatalogueScratch>();
+            return std::vector<std::string>{valid()};
+          },
+          [file](Scratch &s, const std::string &bytes, ScriptedPrompter &p) { return FieldCatalogueRead(s, bytes, p, file); },
+          [caption, leads](Scratch &) {
+            std::vector<Documented> d;
+            for (const char *lead : leads) d.push_back({caption, lead});
+            return d;
+          },
+          true, 500};
+}
+
+// A text catalogue converted by a builder; the output, when written, holds only records inside the limits.
+bool BuilderRead(Scratch &s, const std::string &bytes, ScriptedPrompter &prompter, bool quasars) {
+  const std::string in = s.put(quasars ? "TABLE1.DAT" : "PGC.TXT", bytes);
+  const std::string dir = ProgramPath(s.root().string());
+  std::filesystem::remove(s.root() / "KEPO_PGC.DAT");
+  std::filesystem::remove(s.root() / "KEPO_QSO.DAT");
+  for (int i = 0; i < 4; ++i) prompter.answer(Answer::Ok);
+  bool ok;
+  if (quasars) {
+    QSOFileObj b(prompter, dir);
+    ok = b.MakeFromVeron(in, 18, "KEPO_QSO.DAT");
+    std::vector<QSOCatRec> q;
+    int io = 0;
+    if (ok) {
+      EXPECT_TRUE(ReadQSOCatalogue(dir + "KEPO_QSO.DAT", q, io));
+      for (const QSOCatRec &r : q) EXPECT_TRUE(r.v > 0 && r.v <= 18 && r.ra >= 0 && r.ra <= 24) << r.name;
+    }
+  } else {
+    GlxyFileObj b(prompter, dir);
+    ok = b.MakeFromPGC(in, 15);
+  }
+  return ok;
+}
+
+std::string SamplePGCText() {
+  auto line = [](const char *pgc, const char *ra, const char *dec, const char *rest) {
+    std::string l(100, ' ');
+    auto put = [&](size_t col, const std::string &t) { l.replace(col - 1, t.size(), t); };
+    put(1, pgc);
+    put(7, ra);
+    put(15, dec);
+    put(40, "E");
+    put(44, "  2.59");
+    put(52, " 1.68");
+    put(60, "12.5");
+    put(67, " 6446");
+    put(74, " 80");
+    put(79, rest);
+    return l + "\r\n";
+  };
+  return line("44715", "130008.1", "+275837", "NGC 4889") + line("00001", "000008.9", "-005529", "IC 1");
+}
+
+std::string SampleVeronText() {
+  std::string a(143, ' '), b(143, ' ');
+  auto put = [](std::string &l, size_t col, const std::string &t) { l.replace(col - 1, t.size(), t); };
+  put(a, 3, "3C 273");
+  put(a, 22, "12 29 06.7 +02 03 08");
+  put(a, 71, "0.158");
+  put(a, 83, "12.86  0.21 -0.85");
+  put(b, 3, "PKS 0000-177");
+  put(b, 22, "00 00 00.0 -17 24 03");
+  put(b, 71, "1.465");
+  put(b, 83, "18.00");
+  return a + "\n" + b + "\n";
+}
+
 ReaderRow ZoneRow(const char *name, bool finder) {
   return {name,
           [](Scratch &s) {
@@ -419,6 +613,31 @@ const ReaderRow kReaders[] = {
      false, 600},
     ZoneRow("InstrumentZoneFile", false),
     ZoneRow("FinderZoneFile", true),
+    FieldCatalogueRow("GalaxyCatalogue", "GLX.DAT", [] { return GalaxyCatalogueBytes(SampleGalaxies()); },
+                      "Galaxy Catalog File Error!", {"Unable to Open Galaxy Catalog File!\r\n\r\nFile Name: "}),
+    FieldCatalogueRow("GalaxyIndex", "GLX.NDX", [] { return GalaxyIndexBytes(MakeGalaxyIndex(SampleGalaxies())); },
+                      "Galaxy Catalog File Error!", {"Unable to Open Galaxy Catalog Index File!\r\n\r\nFile Name: "}),
+    FieldCatalogueRow("QuasarCatalogue", "QSO.DAT",
+                      [] {
+                        std::string b;
+                        for (const auto &r : SampleQuasars()) WriteQSOCatRec(b, r);
+                        return b;
+                      },
+                      "QSO Catalog File Error!", {"Unable to Open QSO Catalog File!\r\n\r\nFile Name: "}),
+    FieldCatalogueRow("VariableStarCatalogue", "VAR.DAT",
+                      [] {
+                        std::string b;
+                        for (const auto &r : SampleVariables()) WriteVarStarCatRec(b, r);
+                        return b;
+                      },
+                      "Variable Star Catalog File Error!",
+                      {"Unable to Open Variable Star Catalog File!\r\n\r\nFile Name: "}),
+    {"PGCConversion", [](Scratch &) { return std::vector<std::string>{SamplePGCText()}; },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &p) { return BuilderRead(s, bytes, p, false); },
+     [](Scratch &) { return std::vector<Documented>{{"Processing Error!", ""}}; }, false, 500},
+    {"VeronConversion", [](Scratch &) { return std::vector<std::string>{SampleVeronText()}; },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &p) { return BuilderRead(s, bytes, p, true); },
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
     {"HotListFile",
      [](Scratch &) { return std::vector<std::string>{EncodeHotListFile(SampleHotList()), std::string()}; },
      [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {

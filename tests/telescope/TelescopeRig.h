@@ -29,11 +29,18 @@ struct TelescopeRig {
   std::function<double()> oldSource;
   std::unique_ptr<ObsLab> lab;
 
+  // The program directory: no sounds, bitmaps or hot lists, and empty galaxy, quasar and variable-star
+  // catalogues (every field reads them).
+  StarCatDir pgm{"PGM"};
+
   TelescopeRig() {
     OptsObj store(prompter, platform);
     store.SetDefaults();
     opts = store.Opts();
-    opts.PgmDir = "\\nonexistent-stelo-pgm\\";
+    opts.PgmDir = pgm.programDir();
+    for (const std::string *name : {&opts.GlxyCat, &opts.QSOCat, &opts.VSCat})
+      StarCatDir::writeFile(pgm.native() / *name, "");
+    StarCatDir::writeFile(pgm.native() / "KEPO_GLX.NDX", "");
     oldSource = ClockSource;
     ClockSource = [this] { return now; };
     clock.zoneOffset = 0;

@@ -288,5 +288,36 @@ struct AsteroidReport {
 };
 // Writes ORBIT\MPCORB.CMO (every orbit), ORBIT\OBJX_MPC.CMO (the exercise's subset) and ObjectX.HTL.
 AsteroidReport BuildAsteroids(const BuildConfig &cfg);
+// Galaxies, quasars and variable stars (see Galaxies.cpp, Quasars.cpp and the PROVENANCE.md files of
+// galaxies_openngc, galaxies_2mrs, galaxies_sdss_dr14, quasars_veron and variables_gcvs)
+
+inline constexpr const char *kGalaxyCatalogueName = "KEPO_GLX.DAT";
+inline constexpr const char *kQuasarCatalogueName = "KEPO_QSO.DAT";
+inline constexpr const char *kVariableCatalogueName = "KEPO_VStrs.DAT";
+
+// One object of the SDSS DR14 spectroscopic sample.
+struct SdssObject {
+  double raDeg = 0, decDeg = 0, u = 0, g = 0, r = 0, z = 0;
+};
+// The objects of one class ("GALAXY", "QSO") of the SDSS sample.
+std::vector<SdssObject> ReadSdss(const BuildConfig &cfg, const std::string &wantedClass);
+// V of a galaxy from SDSS g and r (Jester et al. 2005).
+double SdssVFromGR(double g, double r);
+
+struct GalaxyReport {
+  int openNGCGalaxies = 0, openNGCWithoutZ = 0, openNGCWithoutMag = 0, openNGC = 0;
+  int twoMass = 0, twoMassMatched = 0, sdss = 0, sdssMatched = 0, written = 0, sharedNames = 0;
+};
+// Writes KEPO_GLX.DAT and KEPO_GLX.NDX into the program directory.
+GalaxyReport BuildGalaxyCatalogue(const BuildConfig &cfg);
+
+struct QuasarReport {
+  int veron = 0, sdss = 0, sdssMatched = 0, written = 0, bvAssigned = 0, ubAssigned = 0;
+  double meanBV = 0, meanUB = 0;
+};
+// Writes KEPO_QSO.DAT into the program directory.
+QuasarReport BuildQuasarCatalogue(const BuildConfig &cfg);
+// Writes KEPO_VStrs.DAT into the program directory; the number of variables.
+int BuildVariableStarCatalogue(const BuildConfig &cfg);
 
 } // namespace stelo::databuild

@@ -126,6 +126,18 @@ int main(int argc, char **argv) {
                 spectra.forestTransmission);
     step("Spectra written");
 
+    const GalaxyReport gr = BuildGalaxyCatalogue(cfg);
+    std::printf("KEPO_GLX.DAT: %d galaxies: OpenNGC %d of %d (%d without redshift, %d without magnitude), 2MRS %d "
+                "(%d the same galaxy as one before), SDSS %d (%d the same); %d share a designation\n",
+                gr.written, gr.openNGC, gr.openNGCGalaxies, gr.openNGCWithoutZ, gr.openNGCWithoutMag, gr.twoMass,
+                gr.twoMassMatched, gr.sdss, gr.sdssMatched, gr.sharedNames);
+    const QuasarReport qr = BuildQuasarCatalogue(cfg);
+    std::printf("KEPO_QSO.DAT: %d quasars: Veron %d, SDSS %d (%d the same quasar); B-V assigned %d (mean %.3f), "
+                "U-B assigned %d (mean %.3f)\n",
+                qr.written, qr.veron, qr.sdss, qr.sdssMatched, qr.bvAssigned, qr.meanBV, qr.ubAssigned, qr.meanUB);
+    std::printf("KEPO_VStrs.DAT: %d variable stars\n", BuildVariableStarCatalogue(cfg));
+    step("Galaxy, quasar and variable-star catalogues written");
+
     int64_t totalI = 0, totalF = 0;
     for (int k = 0; k < 24; ++k) {
       totalI += counts.instrument[k];
