@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue_tools/NakedEyeDlg.h"
 #include "foundations/DateTime.h"
 #include "foundations/SkyCoordsDlg.h"
 #include "session/Options.h"
@@ -207,7 +209,16 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
   model_.ConfirmHotListSlew = [this] { return coordsDlg_->ConfirmListTarget(); };
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
-  dbUpdateAct_ = menuBar()->addAction("&Database Update");
+  {
+    QMenu *db = menuBar()->addMenu("&Database Update");
+    dbUpdateAct_ = db->menuAction();
+    builders_ = std::make_unique<CatalogueBuilderRunner>(model_.opts(), prompter_, this);
+    for (int type = 0; type < kNakedEyeBuilderTypes; ++type) {
+      builderActs_[type] = db->addAction(QString::fromStdString(NakedEyeBuilder(type).menuEntry), this,
+                                         [this, type] { builders_->Run(type); });
+      builderActs_[type]->setVisible(CatalogueBuilderRunner::Handles(type));
+    }
+  }
   windowMenu_ = menuBar()->addMenu("&Window");
   mainPanelAct_ = windowMenu_->addAction("&Observatory (Main) Control Panel", this, [this] {
     if (ShowMainWindow) {
@@ -389,9 +400,9 @@ void TObsrvtry::SyncFromModel() {
   accessBtn_->setEnabled(c.access);
   dbUpdateAct_->setEnabled(c.dbMenus);
   fieldInfoAct_->setEnabled(c.dbMenus);
-  // The instructor's field information and catalogue update tools are not part of the program yet: until
-  // they are, the entries are not offered even in edit mode.
-  dbUpdateAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
+  // The instructor's field information tools are not part of the program yet: until they are, the entry is
+  // not offered even in edit mode.
+  dbUpdateAct_->setVisible(model_.opts().EditMode);
   fieldInfoAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
   scopeName_->setText(QString::fromStdString(model_.view().ScopeName()));
   fieldLabel_->setText(QString::fromStdString(model_.view().FieldLabel()));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "telescope/ObsLab.h"
@@ -158,6 +159,17 @@ private:
   QMenu *slewMenu_ = nullptr, *windowMenu_ = nullptr;
   QAction *setCoordsAct_ = nullptr, *siteInfoAct_ = nullptr, *printAct_ = nullptr, *exitAct_ = nullptr;
   QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr, *mainPanelAct_ = nullptr;
+  // The catalogue builders of the "&Database Update" menu, by builder type (an entry is offered when its
+  // builder exists).
+  std::array<QAction *, 6> builderActs_{};
+  std::unique_ptr<class CatalogueBuilderRunner> builders_;
+
+public:
+  QAction *databaseUpdateAction() const { return dbUpdateAct_; }
+  QAction *builderAction(int type) const { return builderActs_.at(static_cast<size_t>(type)); }
+  CatalogueBuilderRunner &builders() { return *builders_; }
+
+private:
   std::array<QAction *, 5> instWindowActs_{};
   QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
   TSkyCoordsDlg *coordsDlg_ = nullptr;

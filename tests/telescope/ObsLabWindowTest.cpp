@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "catalogue_tools/NakedEyeDlg.h"
 #include "foundations/PathUt.h"
 #include "session/KEPO_Obs.h"
 #include "telescope/HotList.h"
@@ -151,7 +152,8 @@ TEST(ObsLabWindow, EveryInstrumentNotBuiltYetLeavesThePanelFree) {
 }
 
 // An instructor in edit mode is offered no entry that does nothing: the menu bar holds only entries with
-// something behind them.
+// something behind them. "&Field Information" has no tool yet; "&Database Update" offers the builders
+// that exist, and only those.
 TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
   WindowRig rig;
   rig.opts.EditMode = true;
@@ -162,10 +164,22 @@ TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
     for (QAction *a : rig.win->menuBar()->actions())
       if (a->text() == caption) {
         found = true;
-        EXPECT_FALSE(a->isVisible());
+        EXPECT_EQ(a->isVisible(), std::string(caption) == "&Database Update");
       }
     EXPECT_TRUE(found);
   }
+  int offered = 0;
+  for (int type = 0; type < kNakedEyeBuilderTypes; ++type) {
+    QAction *a = rig.win->builderAction(type);
+    EXPECT_EQ(a->text().toStdString(), NakedEyeBuilder(type).menuEntry);
+    EXPECT_EQ(a->isVisible(), CatalogueBuilderRunner::Handles(type)) << type;
+    offered += CatalogueBuilderRunner::Handles(type);
+  }
+  EXPECT_EQ(offered, 3);
+  // Outside edit mode the menu is not there.
+  rig.opts.EditMode = false;
+  rig.win->SyncFromModel();
+  EXPECT_FALSE(rig.win->databaseUpdateAction()->isVisible());
 }
 
 TEST(ObsLabWindow, SlewKeysNeverTakeTheTextTypedIntoThePanelsDialogs) {

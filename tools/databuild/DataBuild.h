@@ -235,4 +235,12 @@ inline constexpr const char *kPulsarHotList[] = {
 // Writes "PULSARS.DAT" and "Pulsars.HTL" into the program directory and adds them to the manifest.
 int WritePulsarFiles(const BuildConfig &cfg, const std::vector<stelo::PulsarRec> &pulsars);
 
+// ---------------------------------------------------------------------------------------------
+// The naked-eye sky (see NakedEye.cpp and data/sources/bsc5/PROVENANCE.md)
+
+// The Bright Star Catalogue stars down to this V go into the naked-eye star file.
+inline constexpr float kNakedEyeFileLimit = 7.0f;
+// Writes "NkdEye.dat" into the program directory and adds it to the manifest; returns the number of stars.
+int WriteNakedEyeFile(const BuildConfig &cfg);
+
 } // namespace stelo::databuild

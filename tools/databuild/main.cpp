@@ -92,6 +92,8 @@ int main(int argc, char **argv) {
                 pulsars.size(), pr.read, pr.skipped, pr.epochFromPosition, pr.epochDefault, pr.widthFromDuty,
                 pr.s400Derived, pr.s1400Derived, pr.s600Measured, pr.s600Interpolated, pr.noFlux, hotPulsars);
     step("Prepared hot lists written");
+    std::printf("NkdEye.dat: %d stars\n", WriteNakedEyeFile(cfg));
+    step("Naked-eye star file written");
 
     const SpectraReport spectra = BuildSpectra(cfg);
     std::printf("Spectra: %d stellar templates, %d index entries, %d galaxy templates, %d quasar records "
