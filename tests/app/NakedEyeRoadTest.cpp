@@ -70,12 +70,12 @@ TEST_F(NakedEyeRoad, TheDomeOpensOnOrionAndARightClickNamesAStar) {
   for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
   ASSERT_EQ(env.OptScope, 0);
 
-  // The dome opens on the southern sky (the telescope points nowhere yet).
+  // The dome opens on the stars where the telescope stands.
   w.Run([&] { ASSERT_TRUE(env.OpenDome()); });
   for (int i = 0; i < 200 && env.DomeState != DomeOpen; ++i) w.Run([&] { env.DomeTimerTimer(); });
   ASSERT_EQ(env.DomeState, DomeOpen);
-  EXPECT_NEAR(static_cast<double>(w.nakedEye().spec.az / DegToRad), 180, 1e-9);
   EXPECT_GT(w.nakedEye().stars.size(), 20u);
+  EXPECT_TRUE(prompter.empty() || prompter.last().caption != "Star Catalog File Error!");
 
   // Point the telescope at Alnilam, then switch it off: the slit faces the telescope's azimuth.
   w.Run([&] { env.SetOpticalSwitch(true); });

@@ -62,7 +62,7 @@ TEST_F(RadioMapFixture, TheMapMarksThePointingAndThePulsars) {
   ASSERT_TRUE(panel.Open());
   panel.ClockTick();
   panel.show();
-  panel.mapBox()->repaint();
+  panel.UpdateMap(); // what each painting of the map box does
   AitoffProjection &map = panel.map();
   ASSERT_FALSE(map.Screen.isNull());
   // Centred on the meridian: the centre hour is the local sidereal time rounded to 4 hours.
@@ -77,7 +77,7 @@ TEST_F(RadioMapFixture, TheMapMarksThePointingAndThePulsars) {
   const QRect before = map.marker;
   panel.model().ScopeDec -= 20;
   panel.SyncFromModel();
-  panel.mapBox()->repaint();
+  panel.UpdateMap(); // what each painting of the map box does
   EXPECT_NE(map.marker, before);
   EXPECT_EQ(map.marker.center(), map.PixelOf(panel.model().ScopeDec, panel.model().ScopeRA));
   EXPECT_EQ(map.status, "");

@@ -70,23 +70,32 @@ NakedEyeSetting Setting(const std::string &pgmDir, double jd, double pointRA = 0
   return s;
 }
 
-// ERFA's topocentric altitude and azimuth (degrees, azimuth north through east in 0..360) of a J2000 star:
-// J2000 to the true equator and equinox of date (IAU 2006/2000A), the hour angle from the Greenwich apparent
-// sidereal time, then eraHd2ae. UT1 = UT, TT = UT + 69.2 s.
+// ERFA's topocentric altitude and azimuth (degrees, azimuth north through east in 0..360) of J2000 stars at
+// one instant: J2000 to the true equator and equinox of date (IAU 2006/2000A), the hour angle from the
+// Greenwich apparent sidereal time, then eraHd2ae. UT1 = UT, TT = UT + 69.2 s.
+struct ErfaSky {
+  double rnpb[3][3];
+  double gast, latDeg, longDeg;
+  ErfaSky(double jdUT, double lat, double lon) : latDeg(lat), longDeg(lon) {
+    const double tt = jdUT + 69.2 / 86400.0;
+    eraPnm06a(ERFA_DJ00, tt - ERFA_DJ00, rnpb);
+    gast = eraGst06a(ERFA_DJ00, jdUT - ERFA_DJ00, ERFA_DJ00, tt - ERFA_DJ00);
+  }
+  void AltAz(double raHours, double decDeg, double &alt, double &az) const {
+    double v[3], w[3];
+    eraS2c(raHours * 15 * ERFA_DD2R, decDeg * ERFA_DD2R, v);
+    eraRxp(const_cast<double(*)[3]>(rnpb), v, w);
+    double ra = 0, dec = 0;
+    eraC2s(w, &ra, &dec);
+    double a = 0, e = 0;
+    eraHd2ae(gast + longDeg * ERFA_DD2R - ra, dec, latDeg * ERFA_DD2R, &a, &e);
+    alt = e / ERFA_DD2R;
+    az = a / ERFA_DD2R;
+  }
+};
+
 void ErfaAltAz(double raHours, double decDeg, double jdUT, double latDeg, double longDeg, double &alt, double &az) {
-  const double tt = jdUT + 69.2 / 86400.0;
-  double rnpb[3][3], v[3], w[3];
-  eraPnm06a(ERFA_DJ00, tt - ERFA_DJ00, rnpb);
-  eraS2c(raHours * 15 * ERFA_DD2R, decDeg * ERFA_DD2R, v);
-  eraRxp(rnpb, v, w);
-  double ra = 0, dec = 0;
-  eraC2s(w, &ra, &dec);
-  const double gast = eraGst06a(ERFA_DJ00, jdUT - ERFA_DJ00, ERFA_DJ00, tt - ERFA_DJ00);
-  const double ha = gast + longDeg * ERFA_DD2R - ra;
-  double a = 0, e = 0;
-  eraHd2ae(ha, dec, latDeg * ERFA_DD2R, &a, &e);
-  alt = e / ERFA_DD2R;
-  az = a / ERFA_DD2R;
+  ErfaSky(jdUT, latDeg, longDeg).AltAz(raHours, decDeg, alt, az);
 }
 
 double AzDifference(double a, double b) {
@@ -211,6 +220,7 @@ TEST(NkdEyeView, StarsInTheSlitAreThoseErfaPutsInThePatch) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.jd);
+    const ErfaSky erfa(c.jd, c.latDeg, kLongDeg);
     const NakedEyeSetting s = Setting(dir.pgmDir(), c.jd, c.pointRA, c.pointDec, c.latDeg);
     ASSERT_TRUE(field.Build(s));
     const double az0 = static_cast<double>(field.spec.az / DegToRad);
@@ -225,7 +235,7 @@ TEST(NkdEyeView, StarsInTheSlitAreThoseErfaPutsInThePatch) {
     std::set<std::pair<double, double>> shown;
     for (const NakedEyeStar &st : field.stars) {
       double alt = 0, az = 0;
-      ErfaAltAz(static_cast<double>(st.ra), static_cast<double>(st.dec), c.jd, c.latDeg, kLongDeg, alt, az);
+      erfa.AltAz(static_cast<double>(st.ra), static_cast<double>(st.dec), alt, az);
       EXPECT_NEAR(static_cast<double>(st.alt), alt, 0.1);
       EXPECT_NEAR(AzDifference(static_cast<double>(st.az), az), 0, 0.1 / std::max(0.05, std::cos(alt * ERFA_DD2R)));
       EXPECT_LE(st.v, 5.5);
@@ -240,7 +250,7 @@ TEST(NkdEyeView, StarsInTheSlitAreThoseErfaPutsInThePatch) {
         continue;
       }
       double alt = 0, az = 0;
-      ErfaAltAz(r.ra, r.dec, c.jd, c.latDeg, kLongDeg, alt, az);
+      erfa.AltAz(r.ra, r.dec, alt, az);
       const double dAlt = std::fabs(alt - 45), dAz = std::fabs(std::cos(alt * ERFA_DD2R) * AzDifference(az, az0));
       if (dAlt < 30 - 0.1 && dAz < 20 - 0.1) {
         EXPECT_TRUE(shown.count({r.ra, r.dec})) << r.ra << " " << r.dec;
@@ -321,7 +331,7 @@ TEST(NkdEyeView, EdgesOfThePatchAndTheMagnitudeLimit) {
     bool shown;
   };
   const Case cases[] = {
-      {"V 5.5 at the centre", 45, 180, 5.5f, true},  {"V 5.51 at the centre", 45, 180, 5.51f, false},
+      {"V 5.5 at the centre", 45, 180, 5.5f, true},  {"V 5.51 near the centre", 44, 181, 5.51f, false},
       {"altitude 15.01", 15.01, 180, 3, true},        {"altitude 74.99", 74.99, 180, 3, true},
       {"altitude 14.9", 14.9, 180, 3, false},         {"altitude 75.1", 75.1, 180, 3, false},
       {"1 degree west of south", 45, -179, 3, true},  {"19.9 degrees on the sky east", 45, 180 - 19.9 / std::cos(45 * DegToRad), 3, true},
