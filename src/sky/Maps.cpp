@@ -99,14 +99,15 @@ void AitoffProjection::DrawGrid() {
   auto text = [&](int x, int y, const std::string &s) { p.drawText(x, y, QString::fromStdString(s)); };
   text(centre.x() - fm.horizontalAdvance("N") / 2, top - 4, "N");
   text(centre.x() - fm.horizontalAdvance("S") / 2, top + height + fm.ascent() + 2, "S");
-  text(left + width + 4, centre.y() + fm.ascent() / 2, "W");
-  text(left - 4 - fm.horizontalAdvance("E"), centre.y() + fm.ascent() / 2, "E");
-  const QPoint p60 = pixel(60, -180), p30 = pixel(30, -180);
-  text(p60.x() - fm.horizontalAdvance("+60") - 4, p60.y(), "+60");
-  text(p30.x() - fm.horizontalAdvance("+30") - 4, p30.y(), "+30");
-  const QPoint m60 = pixel(-60, -180), m30 = pixel(-30, -180);
-  text(m60.x() - fm.horizontalAdvance("-60") - 4, m60.y() + fm.ascent(), "-60");
-  text(m30.x() - fm.horizontalAdvance("-30") - 4, m30.y() + fm.ascent(), "-30");
+  // "W" and "E" just above the equator's ends (the hour labels run below it).
+  text(left + width + 3, centre.y() - 2, "W");
+  text(left - 3 - fm.horizontalAdvance("E"), centre.y() - 2, "E");
+  // The latitude labels outside the ellipse, beside the western ends of the parallels.
+  for (int lat : {60, 30, -30, -60}) {
+    const QPoint at = pixel(lat, -180);
+    const std::string label = (lat > 0 ? "+" : "") + std::to_string(lat);
+    text(at.x() + 3, lat > 0 ? at.y() : at.y() + fm.ascent(), label);
+  }
   // The hour labels scale with the ellipse (the offsets are those of a 260-pixel-wide map).
   const double f = width / 260.0;
   for (int i = 0; i < 7; ++i)

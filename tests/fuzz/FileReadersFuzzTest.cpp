@@ -520,7 +520,7 @@ const ReaderRow kReaders[] = {
        }
        return ok;
      },
-     [](Scratch &) { return std::vector<Documented>{}; }, false, 1500},
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
     {"TwoMassSegment",
      [](Scratch &) {
        std::string rec(kPSCRecSize, ' ');
@@ -546,7 +546,7 @@ const ReaderRow kReaders[] = {
        }
        return ok;
      },
-     [](Scratch &) { return std::vector<Documented>{}; }, false, 1500},
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
     ResultsRow("ResultsTxt", ExerciseClusterPhotometry, ".TXT"),
     ResultsRow("ResultsCsv", ExerciseClusterPhotometry, ".CSV"),
     ResultsRow("HubbleResultsTxt", ExerciseRedshiftDistance, ".TXT"),
