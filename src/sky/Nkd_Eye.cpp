@@ -7,6 +7,7 @@
 #include "foundations/BinaryIO.h"
 #include "foundations/DateTime.h"
 #include "foundations/MathStd.h"
+#include "foundations/Coords.h"
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
 #include "telescope/SkyView.h"
@@ -109,13 +110,23 @@ void NkdEyeFldObj::Prepare(const NakedEyeSetting &setting) {
     precession = PrecessionToDate(jd);
     precessionJD_ = jd;
   }
+  lst_ = SiderealAngle(true, jd) + site.longitude;
+  sinLat_ = std::sin(site.latitude);
+  cosLat_ = std::cos(site.latitude);
 }
 
 bool NkdEyeFldObj::InView(const NakedEyeStarRec &rec, const NakedEyeViewSpec &view, NakedEyeStar &out) {
   position_.angle1 = rec.ra * 15 * DegToRad;
   position_.angle2 = rec.dec * DegToRad;
   precession.Apply(position_.angle1, position_.angle2);
-  const HorizontalCoords h = EquatorialToHorizontal(site, position_, jd);
+  // EquatorialToHorizontal with the sidereal time of the view, worked out once in Prepare.
+  HorizontalCoords h;
+  {
+    const Extended ha = lst_ - position_.angle1, dec = position_.angle2;
+    const Extended sinDec = std::sin(dec), cosDec = std::cos(dec), cosHa = std::cos(ha);
+    h.altitude = SafeArcSin(sinDec * sinLat_ + cosDec * cosHa * cosLat_);
+    h.azimuth = std::atan2(-cosDec * std::sin(ha), sinDec * cosLat_ - cosDec * cosHa * sinLat_);
+  }
   Extended w = h.azimuth - view.az;
   if (w < -Pi) w += TwoPi;
   else if (w > Pi) w -= TwoPi;
@@ -171,9 +182,27 @@ bool NkdEyeFldObj::Build(const NakedEyeSetting &setting) {
 }
 
 namespace {
-const SpriteSet &NakedEyeSprites() {
-  static const SpriteSet set = SkyView::MakeStarSprites(0, false);
-  return set;
+// The star images of the view, and for each step the rows and columns that hold grey levels of 30 or more
+// (the rest of an image is never drawn).
+struct NakedEyeImages {
+  SpriteSet set = SkyView::MakeStarSprites(0, false);
+  int lo[15], hi[15];
+  NakedEyeImages() {
+    for (int k = 0; k < 15; ++k) {
+      lo[k] = set.size;
+      hi[k] = -1;
+      for (int r = 0; r < set.size; ++r)
+        for (int c = 0; c < set.size; ++c)
+          if (set.at(k, r, c) >= 30) {
+            lo[k] = std::min({lo[k], r, c});
+            hi[k] = std::max({hi[k], r, c});
+          }
+    }
+  }
+};
+const NakedEyeImages &NakedEyeSprites() {
+  static const NakedEyeImages images;
+  return images;
 }
 } // namespace
 
@@ -181,18 +210,19 @@ QImage NkdEyeFldObj::Draw() const {
   const int w = 240, h = std::max(1, projection.H - 10);
   QImage pic(w, h, QImage::Format_RGB32);
   pic.fill(Qt::black);
-  const SpriteSet &s = NakedEyeSprites();
+  const NakedEyeImages &images = NakedEyeSprites();
+  const SpriteSet &s = images.set;
   const int half = s.size / 2;
   for (const NakedEyeStar &st : stars) {
     const int step = std::clamp(static_cast<int>(st.step), 0, 14);
     const long cx = std::lround(static_cast<double>(st.x)), cy = std::lround(static_cast<double>(st.y));
     if (cx < -half || cy < -half || cx >= w + half || cy >= h + half) continue;
-    for (int r = 0; r < s.size; ++r) {
+    for (int r = images.lo[step]; r <= images.hi[step]; ++r) {
       const long py = cy + r - half;
       if (py < 0 || py >= h) continue;
       QRgb *line = reinterpret_cast<QRgb *>(pic.scanLine(static_cast<int>(py)));
       const uint8_t *src = &s.image[step][r * s.size];
-      for (int c = 0; c < s.size; ++c) {
+      for (int c = images.lo[step]; c <= images.hi[step]; ++c) {
         const int g = src[c];
         if (g < 30) continue;
         const long px = cx + c - half;

@@ -133,6 +133,7 @@ private:
   NakedEyeSetting setting_;
   SkyCoordObj position_;
   Extended precessionJD_ = JD_J2000;
+  Extended lst_ = 0, sinLat_ = 0, cosLat_ = 1; // local apparent sidereal angle and the site's latitude
   std::string bytes_;
 };
 
