@@ -80,6 +80,8 @@ public:
   void SlewToTarget(bool b1950 = false);
   // One 100 ms step of the programmed slew.
   void ProgSlewStep();
+  // The phase of a programmed slew: 0 declination, 1 right ascension.
+  int ProgPhase() const { return progPhase_; }
   Extended TargetRA = 0, TargetDec = 0;
 
   // "Receiver": creates the receivers when needed and gives them the pulsar in the beam.

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -27,6 +28,26 @@ namespace stelo {
 
 namespace {
 QString S(const std::string &s) { return QString::fromStdString(s); }
+
+// The paint box of the all-sky map: shows the map's screen image.
+class TAitoffBox : public QWidget {
+public:
+  TAitoffBox(AitoffProjection &map, std::function<void()> prepare, QWidget *parent)
+      : QWidget(parent), map_(map), prepare_(std::move(prepare)) {
+    setFixedSize(300, 235);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    prepare_();
+    QPainter p(this);
+    if (!map_.Screen.isNull()) p.drawImage(0, 0, map_.Screen);
+  }
+
+private:
+  AitoffProjection &map_;
+  std::function<void()> prepare_;
+};
 } // namespace
 
 TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &prompter, QWidget *parent)
@@ -109,6 +130,9 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   grid->addWidget(rateDown_, 6, 0);
   grid->addWidget(rateLabel_, 6, 1);
   grid->addWidget(rateUp_, 6, 2);
+  plsrPlot_ = opts.PlsrPlot;
+  mapBox_ = new TAitoffBox(map_, [this] { UpdateMap(); }, central);
+  grid->addWidget(mapBox_, 7, 0, 1, 4);
   setCentralWidget(central);
 
   clockTimer_ = new QTimer(this);
@@ -169,6 +193,24 @@ void TRadioLab::SyncFromModel() {
                             ? S("Nearest pulsar " + model_.CurrentPulsar.JName + "  offset " +
                                 FixedText(2, model_.BeamOffset) + " Deg")
                             : QString());
+  if (mapBox_) mapBox_->update();
+}
+
+void TRadioLab::UpdateMap() {
+  if (!mapReady_) {
+    // Made at the first painting, centred near the meridian; every catalogue pulsar is drawn once.
+    map_.Setup(3, 2, mapBox_->width(), mapBox_->height(), model_.LST);
+    if (plsrPlot_ || AllInstrumentsMode)
+      for (size_t i = 0; i < model_.Catalogue().Count(); ++i)
+        map_.MarkPoint(model_.Catalogue().At(i).DecDeg, model_.Catalogue().At(i).RAHrs);
+    mapReady_ = model_.Ready(); // the catalogue is read when the panel opens
+  }
+  map_.status = model_.ProgSlew ? (model_.ProgPhase() == 0 ? "Slewing to Target Declination"
+                                                           : "Slewing to Target Right Ascension")
+                                : "";
+  map_.Show();
+  map_.MoveMarker(model_.ScopeDec, model_.ScopeRA);
+  map_.ShowStatus();
 }
 
 TPlsrAnalysisForm1 &TRadioLab::Analysis() {

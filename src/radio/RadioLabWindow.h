@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "radio/RadioLab.h"
+#include "sky/Maps.h"
 
 class QLabel;
 class QPushButton;
@@ -50,6 +51,13 @@ public:
   TPlsrAnalysisForm1 &Analysis();
   QTimer *slewTimer() const { return slewTimer_; }
 
+  // The all-sky map with the telescope's pointing (made when the panel first paints).
+  AitoffProjection &map() { return map_; }
+  QWidget *mapBox() const { return mapBox_; }
+  // In the all-instruments mode the map shows every catalogue pulsar (as with the PlsrPlot option).
+  bool AllInstrumentsMode = false;
+  // Show, MoveMarker and ShowStatus of the map for the pointing as it stands.
+  void UpdateMap();
   std::function<void()> OnClosed;     // the panel was closed by the student
   std::function<void()> ShowMainWindow;
   // The help list of the receiver window's "Help" button.
@@ -87,6 +95,10 @@ private:
   TSkyCoordsDlg *coordsDlg_ = nullptr;
   TRcvr_Form1 *rcvrWindow_ = nullptr;
   std::string saveDir_;
+  AitoffProjection map_;
+  QWidget *mapBox_ = nullptr;
+  bool mapReady_ = false;
+  bool plsrPlot_ = false;
 };
 
 } // namespace stelo

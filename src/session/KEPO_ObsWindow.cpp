@@ -10,12 +10,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "foundations/AstDlgWindow.h"
 #include "foundations/DtUTdlg.h"
@@ -27,6 +29,9 @@
 #include "help/PgrsGage.h"
 #include "session/Dome.h"
 #include "sky/Star_Cat.h"
+#include "sky/NEDatDlg.h"
+#include "sky/StDatDlgWindow.h"
+#include "foundations/DateTime.h"
 #include "session/Launcher.h"
 #include "analysis/PhotDlg1Window.h"
 #include "instruments/Photomtr.h"
@@ -84,12 +89,24 @@ void TObsPicture::paintEvent(QPaintEvent *) {
   Draw(p);
 }
 
+void TObsPicture::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::RightButton)
+    owner_.NakedEyeRightClick(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+  QWidget::mouseReleaseEvent(event);
+}
+
 void TObsPicture::Draw(QPainter &p) {
   Environment &env = owner_.model();
   const QRect area(0, 0, width(), height());
   const PictureKind kind = env.Picture();
   if (kind == PictureKind::Dome) {
     DrawDome(p, width(), height(), env.DomePos, owner_.nakedEyeSky());
+    if (env.DomeState == DomeOpen && !owner_.nakedEyeMark().isNull()) {
+      // The identified naked-eye star: a green square, 1 pixel wide.
+      p.setPen(QPen(QColor(0, 255, 0), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(owner_.nakedEyeMark());
+    }
     return;
   }
   p.fillRect(area, Qt::black);
@@ -123,7 +140,7 @@ void TObsPicture::Draw(QPainter &p) {
 TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *parent, SoundPlayer *sound,
                              WebBrowser *web)
     : QMainWindow(parent), prompter_(prompter), platform_(platform), env_(prompter, platform),
-      coneService_(std::make_unique<LocalConeService>()) {
+      coneService_(std::make_unique<LocalConeService>()), nakedEye_(prompter), refInfo_(prompter) {
   if (!sound) {
     ownSound_ = std::make_unique<QtSoundPlayer>();
     sound = ownSound_.get();
@@ -272,7 +289,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
     prompter_.ask("About STELO", "STELO Virtual Observatory\r\nVersion 1.500", Icon::Information, Buttons::Ok);
   });
 
-  sky_ = StarlessSky(2 * kSlitHalfWidth + 1, 434 - kDomeBase);
+  sky_ = StarlessSky(240, kNakedEyePictureHeight - 10);
   help_ = std::make_unique<HelpDesk>(prompter_, sound_, std::string());
   help_->Login = &env_.Login;
   help_->Opts = &env_.OptsWork;
@@ -284,6 +301,96 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   WireAsteroidTools();
   WireClusterTools();
   SyncFromModel();
+}
+
+void TEnvironment1::PrepareNakedEye() {
+  neMark_ = QRect();
+  NakedEyeSetting setting;
+  const OptsRec &o = env_.OptsWork;
+  if (obsrvtry_) {
+    // The site of the telescope in use and where it points.
+    setting.siteLat = o.SiteLat;
+    setting.siteLong = o.SiteLong;
+    setting.siteAlt = o.SiteAlt;
+    setting.pointRA = obsrvtry_->model().PointRA;
+    setting.pointDec = obsrvtry_->model().PointDec;
+  } else {
+    // No telescope selected yet: the site of the first one.
+    setting.siteLat = o.Scopes[kScope04].Site.Lat;
+    setting.siteLong = o.Scopes[kScope04].Site.Long;
+    setting.siteAlt = o.Scopes[kScope04].Site.Alt;
+  }
+  DateTimeObj now = env_.ObsClock;
+  now.SetFromSerial(ClockSource() + env_.ClockOffset);
+  setting.jd = now.JulianDate();
+  setting.pgmDir = o.PgmDir;
+  setting.pictureHeight = kNakedEyePictureHeight;
+  const QCursor before = cursor();
+  setCursor(Qt::WaitCursor);
+  nakedEye_.Build(setting);
+  // A file that was read gives a picture, with or without stars in the patch; an unreadable file leaves the
+  // picture as it was.
+  if (!nakedEye_.records.empty() || nakedEye_.stars.size() > 0) sky_ = nakedEye_.Draw();
+  setCursor(before);
+}
+
+bool TEnvironment1::NakedEyeRightClick(int x, int y, bool showWindow) {
+  if (env_.Picture() != PictureKind::Dome || env_.DomeState != DomeOpen) return false;
+  const QRect area = NakedEyeRect(picture_->width(), picture_->height());
+  if (!area.contains(x, y) || sky_.isNull()) return false;
+  // The picture is stretched into the area: the point is taken back into picture pixels.
+  const double fx = static_cast<double>(area.width()) / sky_.width();
+  const double fy = static_cast<double>(area.height()) / sky_.height();
+  const int i = nakedEye_.StarAtPoint((x - area.left()) / fx, (y - area.top()) / fy);
+  if (i < 0) return false;
+  const NakedEyeStar &star = nakedEye_.stars[static_cast<size_t>(i)];
+  const int X = area.left() + static_cast<int>(std::lround(static_cast<double>(star.x) * fx));
+  const int Y = area.top() + static_cast<int>(std::lround(static_cast<double>(star.y) * fy));
+  neMark_ = QRect(QPoint(X - 7, Y - 7), QPoint(X + 7, Y + 7));
+  picture_->repaint();
+  if (!neForm_) neForm_ = std::make_unique<TNkdEyeDataForm>(this);
+  neForm_->SetStar(star);
+  if (showWindow) neForm_->exec();
+  return true;
+}
+
+void TEnvironment1::ShowObjectInfo(const FieldStarRec &object, bool galaxy, bool showWindow) {
+  if (!obsrvtry_) return;
+  SkyView &view = obsrvtry_->model().view();
+  GSCFieldObj *field = view.CurrentField();
+  if (!field) return;
+  // The window works on the field's own record, so that a correction shows in the views at once.
+  RefInfoSelection sel;
+  sel.fromInstrument = !view.FinderView;
+  if (galaxy) {
+    sel.list = 1;
+    for (FieldGalaxyRec &g : field->galaxies)
+      if (g.name == object.name && g.ra == object.ra && g.dec == object.dec) sel.galaxy = &g;
+    if (!sel.galaxy) return;
+  } else {
+    for (FieldStarRec &s : field->stars)
+      if (s.name == object.name && s.ra == object.ra && s.dec == object.dec) sel.star = &s;
+    if (!sel.star) return;
+  }
+  refInfo_.Selection = sel;
+  refInfo_.EditMode = env_.OptsWork.EditMode;
+  refInfo_.UpdateStarRecord = [this](const FieldStarRec &s) {
+    if (!obsrvtry_) return false;
+    SkyView &v = obsrvtry_->model().view();
+    const bool written = v.InstrumentField().UpdateStarRecord(s);
+    if (written) {
+      if (v.SelectedObject && v.SelectedObject->name == s.name) v.SelectedObject = s;
+      v.Invalidate();
+    }
+    return written;
+  };
+  if (!refInfoForm_) refInfoForm_ = std::make_unique<TRefInfoForm1>(refInfo_, this);
+  if (showWindow) {
+    refInfoForm_->ShowModal();
+  } else {
+    refInfo_.Activate();
+    refInfoForm_->SyncFromModel();
+  }
 }
 
 TEnvironment1::~TEnvironment1() {
@@ -326,6 +433,9 @@ TObsrvtry &TEnvironment1::Telescope() {
     obsrvtry_ = new TObsrvtry(env_.OptsWork, env_.ObsClock, env_.ClockOffset, prompter_, *sound_, nullptr);
     obsrvtry_->skyView()->setCursor(whiteCross_);
     AddHelpMenu(obsrvtry_->menuBar(), obsrvtry_, [this] { return env_.OptsWork.ObsHlp; });
+    obsrvtry_->model().view().OnObjectInfo = [this](const FieldStarRec &object, bool galaxy) {
+      ShowObjectInfo(object, galaxy);
+    };
     instrumentFallback_ = obsrvtry_->OpenInstrument;
     obsrvtry_->OpenInstrument = [this](int inst) { OpenInstrument(inst); };
     obsrvtry_->OnClosed = [this] {
@@ -507,7 +617,7 @@ void TEnvironment1::WireHooks() {
   h.HideRadioPanel = [this] {
     if (radio_) radio_->hide();
   };
-  h.PrepareNakedEye = [this] { sky_ = StarlessSky(2 * kSlitHalfWidth + 1, picture_->height() - kDomeBase); };
+  h.PrepareNakedEye = [this] { PrepareNakedEye(); };
   h.DateTimeDialog = [this](const DateTimeObj &clock, bool cancelAllowed) -> std::optional<DateTimeObj> {
     TUTTimeDlg dlg(prompter_, clock, env_.Exercise, cancelAllowed, env_.OptsWork.EditMode, this);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "session/KEPO_Obs.h"
+#include "sky/Nkd_Eye.h"
+#include "sky/StDatDlg.h"
 
 class QAction;
 
@@ -40,6 +42,8 @@ class TClstrRptForm1;
 class TClstrDlgForm1;
 class GSCFieldObj;
 struct FieldSpec;
+class TNkdEyeDataForm;
+class TRefInfoForm1;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -66,6 +70,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
   void Draw(QPainter &p);
@@ -140,8 +145,26 @@ public:
   // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
   const QCursor &whiteCrosshair() const { return whiteCross_; }
   const QCursor &blackCrosshair() const { return blackCross_; }
-  // The naked-eye sky drawn through the slit.
+  // The naked-eye sky drawn through the slit, the stars in it and the mark of the star last identified.
   const QImage &nakedEyeSky() const { return sky_; }
+  NkdEyeFldObj &nakedEye() { return nakedEye_; }
+  // The height of the sky picture the naked-eye view is projected for (the telescope panel's view).
+  static constexpr int kNakedEyePictureHeight = 312;
+  // The naked-eye view for the site, the observatory clock and the telescope's pointing as they are now.
+  void PrepareNakedEye();
+  // A right-button release at a point of the picture: the naked-eye star there is marked and its window
+  // opens (showWindow false: marked only). True when a star was identified.
+  bool NakedEyeRightClick(int x, int y, bool showWindow = true);
+  // The green square around the identified star (null when none).
+  const QRect &nakedEyeMark() const { return neMark_; }
+  // The "Naked Eye Star" window (made at the first identified star; null before).
+  TNkdEyeDataForm *nakedEyeStarWindow() const { return neForm_.get(); }
+  // The "Catalog Object" window of the telescope views, and its model.
+  RefInfoModel &refInfo() { return refInfo_; }
+  TRefInfoForm1 *refInfoWindow() const { return refInfoForm_.get(); }
+  // Opens "Catalog Object" for an object clicked in the telescope panel's view (showWindow false: the
+  // model is filled, the window is not shown).
+  void ShowObjectInfo(const FieldStarRec &object, bool galaxy, bool showWindow = true);
 
   void Login1Click();
   void Options1Click();
@@ -219,6 +242,11 @@ private:
   TObsrvtry *obsrvtry_ = nullptr;
   TRadioLab *radio_ = nullptr;
   QImage sky_;
+  NkdEyeFldObj nakedEye_;
+  QRect neMark_;
+  std::unique_ptr<TNkdEyeDataForm> neForm_;
+  RefInfoModel refInfo_;
+  std::unique_ptr<TRefInfoForm1> refInfoForm_;
   bool syncing_ = false;
 };
 

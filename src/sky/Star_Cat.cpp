@@ -37,19 +37,6 @@ int64_t preadFully(int fd, uint8_t *buf, int64_t n, int64_t offset) {
   return done;
 }
 
-bool pwriteFully(int fd, const uint8_t *buf, int64_t n, int64_t offset) {
-  int64_t done = 0;
-  while (done < n) {
-    ssize_t put = ::pwrite(fd, buf + done, static_cast<size_t>(n - done), offset + done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += put;
-  }
-  return true;
-}
-
 int16_t clampInt16(long v) { return static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX)); }
 
 std::string fileMessage(const std::string &lead, const std::string &path, const std::string &tail) {
@@ -603,8 +590,14 @@ bool GSCFieldObj::UpdateStarRecord(const FieldStarRec &star) {
   }
   std::string out;
   WriteStarZoneRec(out, z);
-  if (!pwriteFully(fd, reinterpret_cast<const uint8_t *>(out.data()), kStarZoneRecSize, found * kStarZoneRecSize))
-    throw EInOutError(IOResultFromErrno(errno), IOErrorText(IOResultFromErrno(errno)));
+  // The corrected zone file replaces the old one as a whole (a temporary file renamed over it), so that a
+  // failed write never leaves a damaged catalogue; the zone files kept open for reading are let go.
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  if (preadFully(fd, reinterpret_cast<uint8_t *>(bytes.data()), static_cast<int64_t>(bytes.size()), 0) < static_cast<int64_t>(bytes.size()))
+    throw EReadError();
+  bytes.replace(static_cast<size_t>(found) * kStarZoneRecSize, kStarZoneRecSize, out);
+  if (const int code = WriteFileAtomically(fileName, bytes); code != 0) throw EInOutError(code, IOErrorText(code));
+  zones_.Close();
 
   if (editMode_ && !mergeRunning_)
     prompter_.tell("Update Successful", "Object " + star.name + " Updated", Icon::Information);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@
 
 #include "catalogue_tools/CatUpdate.h"
 #include "catalogue_tools/FlMrgDlgWindow.h"
+#include "catalogue_tools/NakedEyeDlg.h"
 #include "foundations/DateTime.h"
 #include "foundations/Random.h"
 #include "help/Pgr2Gage.h"
@@ -215,10 +217,18 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
     if (ShowStarDataList) ShowStarDataList();
   });
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
-  QMenu *dbUpdate = menuBar()->addMenu("&Database Update");
-  dbUpdateAct_ = dbUpdate->menuAction();
-  generateAct_ = dbUpdate->addAction("Generate &Spectra, Colors", this, &TObsrvtry::GenerateSpectraColors1Click);
-  newCGSCAct_ = dbUpdate->addAction("Create New CGSC", this, &TObsrvtry::CreateNewCGSC1Click);
+  {
+    QMenu *db = menuBar()->addMenu("&Database Update");
+    dbUpdateAct_ = db->menuAction();
+    generateAct_ = db->addAction("Generate &Spectra, Colors", this, &TObsrvtry::GenerateSpectraColors1Click);
+    newCGSCAct_ = db->addAction("Create New CGSC", this, &TObsrvtry::CreateNewCGSC1Click);
+    builders_ = std::make_unique<CatalogueBuilderRunner>(model_.opts(), prompter_, this);
+    for (int type = 0; type < kNakedEyeBuilderTypes; ++type) {
+      builderActs_[type] = db->addAction(QString::fromStdString(NakedEyeBuilder(type).menuEntry), this,
+                                         [this, type] { builders_->Run(type); });
+      builderActs_[type]->setVisible(CatalogueBuilderRunner::Handles(type));
+    }
+  }
   windowMenu_ = menuBar()->addMenu("&Window");
   mainPanelAct_ = windowMenu_->addAction("&Observatory (Main) Control Panel", this, [this] {
     if (ShowMainWindow) {
@@ -400,8 +410,8 @@ void TObsrvtry::SyncFromModel() {
   accessBtn_->setEnabled(c.access);
   dbUpdateAct_->setEnabled(c.dbMenus);
   fieldInfoAct_->setEnabled(c.dbMenus);
-  // The instructor's field information and catalogue update tools are not part of the program yet: until
-  // they are, the entries are not offered even in edit mode.
+  // The instructor's field information tools are not part of the program yet: until they are, the entry is
+  // not offered even in edit mode.
   dbUpdateAct_->setVisible(model_.opts().EditMode);
   fieldInfoAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
   starDataAct_->setVisible(static_cast<bool>(ShowStarDataList));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "telescope/ObsLab.h"
@@ -169,6 +170,16 @@ private:
   QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr, *mainPanelAct_ = nullptr;
   QAction *generateAct_ = nullptr, *newCGSCAct_ = nullptr;
   QAction *starDataAct_ = nullptr;
+  // The catalogue builders of the "&Database Update" menu, by builder type (an entry is offered when its
+  // builder exists).
+  std::array<QAction *, 6> builderActs_{};
+  std::unique_ptr<class CatalogueBuilderRunner> builders_;
+
+public:
+  QAction *builderAction(int type) const { return builderActs_.at(static_cast<size_t>(type)); }
+  CatalogueBuilderRunner &builders() { return *builders_; }
+
+private:
   std::array<QAction *, 5> instWindowActs_{};
   QTimer *clockTimer_ = nullptr, *slewTimer_ = nullptr, *slewTimer2_ = nullptr;
   TSkyCoordsDlg *coordsDlg_ = nullptr;

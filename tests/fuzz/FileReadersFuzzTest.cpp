@@ -26,6 +26,9 @@
 #include "foundations/OrbitFixture.h"
 #include "foundations/OrbitList.h"
 #include "catalogue_tools/GlxyFile.h"
+#include "analysis/InfoListModel.h"
+#include "analysis/PhotDlg1.h"
+#include "catalogue_tools/NkdEyeFl.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/StringUt.h"
@@ -40,6 +43,7 @@
 #include "sky/ConeSearch.h"
 #include "sky/GlxyCat.h"
 #include "sky/StarCatFixture.h"
+#include "sky/Nkd_Eye.h"
 #include "sky/Star_Cat.h"
 #include "telescope/HotList.h"
 #include "ui/Bitmaps.h"
@@ -777,6 +781,113 @@ const ReaderRow kReaders[] = {
      [](Scratch &) { return std::vector<Documented>{}; },
      false, 1500},
     ResultsRow("ResultsDat", ExerciseClusterPhotometry, ".DAT"),
+    {"NakedEyeFile",
+     [](Scratch &) {
+       std::string bytes;
+       const NakedEyeStarRec stars[] = {{5.6036, -1.2019, 1.70f}, {5.9195, 7.4071, 0.50f}, {5.2423, -8.2016, 0.12f},
+                                        {5.5334, -0.2991, 2.23f}, {0.0, 89.0, 5.0f},      {12.0, -60.0, 7.0f}};
+       for (const NakedEyeStarRec &r : stars) WriteNakedEyeStarRec(bytes, r);
+       return std::vector<std::string>{bytes, std::string()};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       s.put(kNakedEyeFileName, bytes);
+       NkdEyeFldObj field(prompter);
+       NakedEyeSetting setting;
+       setting.siteLat = 38.43L * M_PI / 180;
+       setting.siteLong = -79.84L * M_PI / 180;
+       setting.jd = 2461057.625L; // a winter evening
+       setting.pointRA = 5.6;
+       setting.pointDec = -1.2;
+       setting.pgmDir = s.path("");
+       field.Prepare(setting);
+       const NakedEyeViewSpec spec = NakedEyeViewCentre(setting);
+       const bool ok = field.Load(spec);
+       if (!ok) {
+         EXPECT_TRUE(field.stars.empty()) << "a refused file left stars";
+         return false;
+       }
+       EXPECT_LE(field.stars.size(), bytes.size() / kNakedEyeRecSize);
+       field.ProjectStars(spec);
+       for (const NakedEyeStar &st : field.stars) {
+         EXPECT_LE(st.v, 5.5);
+         EXPECT_LE(std::fabs(static_cast<double>(st.alt) - 45), 30 + 1e-9);
+         EXPECT_TRUE(std::isfinite(static_cast<double>(st.x)) && std::isfinite(static_cast<double>(st.y)));
+       }
+       const QImage pic = field.Draw();
+       EXPECT_EQ(pic.width(), 240);
+       field.StarAtPoint(120, 130);
+       return true;
+     },
+     [](Scratch &s) {
+       return std::vector<Documented>{{"Star Catalog File Error!", "Unable to Open Naked Eye Data File!\r\n\r\nFile Name: " +
+                                                                       s.path(kNakedEyeFileName) + "\r\n"}};
+     }},
+    {"BrightStarCatalogue",
+     [](Scratch &) {
+       return std::vector<std::string>{
+           "1903 46Eps OriBD-01  969  37128132346 210I W       Eps Ori  053108.3-011557053612.8-011207205.21-17.24 "
+           "1.70  -0.19 -1.04 -0.17   B0Ia\r\n"
+           "  92 NOVA 1572                                     B Cas\r\n"
+           "1904          BD+33 1102  37138 58263                       053110.3+332950053745.7+333333175.19  1.02 "
+           "6.33  +1.31\r\n"};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       NakedEyeParmsRec parms{s.put("CATALOG.DAT", bytes), 7, BuildNakedEye};
+       SilentProgress progress;
+       NkdEyeFlObj builder(parms, prompter, progress);
+       builder.ReadBSC();
+       for (const NakedEyeStarRec &r : builder.stars) {
+         EXPECT_LE(r.v, 7.0f);
+         EXPECT_TRUE(std::isfinite(r.ra) && std::isfinite(r.dec));
+       }
+       std::vector<NakedEyeStarRec> back;
+       EXPECT_TRUE(DecodeNakedEyeFile(builder.FileBytes(), back));
+       EXPECT_EQ(back, builder.stars);
+       return builder.success;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 1500},
+    {"QuasarSpectrumText",
+     [](Scratch &) { return std::vector<std::string>{"800.0 1.5\r\n1215.67 55.2\r\n8551.7 0.2\r\n"}; },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       NakedEyeParmsRec parms{s.put("qso.txt", bytes), 0, BuildQSOSpectrum};
+       SilentProgress progress;
+       QSOSpFlObj builder(parms, prompter, progress);
+       InfoListObj report(prompter);
+       const bool ok = builder.Make(s.path("QSOSP.DAT"), report);
+       if (ok) {
+         std::string out;
+         EXPECT_EQ(ReadFileBytes(s.path("QSOSP.DAT"), out), 0);
+         EXPECT_EQ(out.size(), static_cast<size_t>(builder.written) * kQSOSpectrumRecSize);
+       }
+       return ok;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
+    {"TwoMassSegment",
+     [](Scratch &) {
+       std::string rec(kPSCRecSize, ' ');
+       rec.replace(0, 9, "15.000000");
+       rec.replace(11, 9, "20.500000");
+       rec.replace(53, 5, "5.250");
+       rec.replace(72, 5, "5.000");
+       rec.replace(91, 5, "4.900");
+       rec[129] = '0';
+       return std::vector<std::string>{rec + rec + rec};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       NakedEyeParmsRec parms{s.put("psc.dat", bytes), 7.5L, BuildConvert2MASS};
+       SilentProgress progress;
+       PSCFlObj conv(parms, prompter, progress);
+       InfoListObj report(prompter);
+       const bool ok = conv.Convert(report);
+       if (ok) {
+         EXPECT_EQ(conv.recordsRead, static_cast<int64_t>(bytes.size() / kPSCRecSize));
+         int64_t binned = 0;
+         for (int64_t n : conv.histogram) binned += n;
+         EXPECT_EQ(binned, conv.written);
+       }
+       return ok;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
     ResultsRow("ResultsTxt", ExerciseClusterPhotometry, ".TXT"),
     ResultsRow("ResultsCsv", ExerciseClusterPhotometry, ".CSV"),
     ResultsRow("HubbleResultsTxt", ExerciseRedshiftDistance, ".TXT"),

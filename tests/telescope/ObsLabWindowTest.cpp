@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "catalogue_tools/NakedEyeDlg.h"
 #include "foundations/PathUt.h"
 #include "session/KEPO_Obs.h"
 #include "telescope/HotList.h"
@@ -151,7 +152,8 @@ TEST(ObsLabWindow, EveryInstrumentNotBuiltYetLeavesThePanelFree) {
 }
 
 // An instructor in edit mode is offered no entry that does nothing: the menu bar holds only entries with
-// something behind them.
+// something behind them. "&Field Information" has no tool yet; "&Database Update" offers the builders
+// that exist, and only those.
 TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
   WindowRig rig;
   rig.opts.EditMode = true;
@@ -162,7 +164,7 @@ TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
     for (QAction *a : rig.win->menuBar()->actions())
       if (a->text() == caption) {
         found = true;
-        EXPECT_FALSE(a->isVisible());
+        EXPECT_EQ(a->isVisible(), std::string(caption) == "&Database Update");
       }
     EXPECT_TRUE(found);
   }
@@ -172,6 +174,15 @@ TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
   EXPECT_TRUE(rig.win->dbUpdateAction()->isVisible());
   EXPECT_EQ(rig.win->generateAction()->text(), "Generate &Spectra, Colors");
   EXPECT_EQ(rig.win->newCGSCAction()->text(), "Create New CGSC");
+  int offered = 0;
+  for (int type = 0; type < kNakedEyeBuilderTypes; ++type) {
+    QAction *a = rig.win->builderAction(type);
+    EXPECT_EQ(a->text().toStdString(), NakedEyeBuilder(type).menuEntry);
+    EXPECT_EQ(a->isVisible(), CatalogueBuilderRunner::Handles(type)) << type;
+    offered += CatalogueBuilderRunner::Handles(type);
+  }
+  EXPECT_EQ(offered, 3);
+  // Outside edit mode the menu is not there.
   rig.opts.EditMode = false;
   rig.win->SyncFromModel();
   EXPECT_FALSE(rig.win->dbUpdateAction()->isVisible());

@@ -319,5 +319,11 @@ struct QuasarReport {
 QuasarReport BuildQuasarCatalogue(const BuildConfig &cfg);
 // Writes KEPO_VStrs.DAT into the program directory; the number of variables.
 int BuildVariableStarCatalogue(const BuildConfig &cfg);
+// The naked-eye sky (see NakedEye.cpp and data/sources/bsc5/PROVENANCE.md)
+
+// The Bright Star Catalogue stars down to this V go into the naked-eye star file.
+inline constexpr float kNakedEyeFileLimit = 7.0f;
+// Writes "NkdEye.dat" into the program directory and adds it to the manifest; returns the number of stars.
+int WriteNakedEyeFile(const BuildConfig &cfg);
 
 } // namespace stelo::databuild

@@ -108,6 +108,8 @@ int main(int argc, char **argv) {
                 pulsars.size(), pr.read, pr.skipped, pr.epochFromPosition, pr.epochDefault, pr.widthFromDuty,
                 pr.s400Derived, pr.s1400Derived, pr.s600Measured, pr.s600Interpolated, pr.noFlux, hotPulsars);
     step("Prepared hot lists written");
+    std::printf("NkdEye.dat: %d stars\n", WriteNakedEyeFile(cfg));
+    step("Naked-eye star file written");
 
     const AsteroidReport ast = BuildAsteroids(cfg);
     std::printf("ORBIT\\MPCORB.CMO: %d orbits (%d in both sources, %d unusable); OBJX_MPC.CMO: %d orbits (%d Atens, "
