@@ -21,6 +21,10 @@ class ObsLabSpectrometerScope;
 class Spectrometer;
 class TSpectrometer;
 class TRsltsListForm1;
+class SpClassify;
+class TSpClassify;
+class SpectrumEngine;
+class TSpectrumEngine;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -93,6 +97,11 @@ public:
   // The spectrometer and its window, made when the spectrometer is first opened; null before.
   Spectrometer *spectrometer() const { return spectrometer_.get(); }
   TSpectrometer *spectrometerWindow() const { return spectrometerWindow_.get(); }
+  // The classification tool and the spectrum measuring engine with their windows, made at their first use.
+  SpClassify &Classify();
+  TSpClassify &ClassifyWindow();
+  SpectrumEngine &Engine();
+  TSpectrumEngine &EngineWindow();
   // Opens an instrument of the telescope panel ("Access").
   void OpenInstrument(int instIndex);
   // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
@@ -123,6 +132,8 @@ private:
   void WireHooks();
   // The pulsar analysis tools of the "&Tools" menu, on the radio panel's analysis window.
   void WirePulsarTools();
+  // "&Spectral Classification" and "Spectrum &Measuring" of the "&Tools" menu.
+  void WireSpectraTools();
   // The radio panel, made (not shown) at its first use.
   TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
@@ -153,6 +164,10 @@ private:
   std::unique_ptr<ObsLabSpectrometerScope> spectrometerScope_;
   std::unique_ptr<Spectrometer> spectrometer_;
   std::unique_ptr<TSpectrometer> spectrometerWindow_;
+  std::unique_ptr<SpClassify> classify_;
+  std::unique_ptr<TSpClassify> classifyWindow_;
+  std::unique_ptr<SpectrumEngine> engine_;
+  std::unique_ptr<TSpectrumEngine> engineWindow_;
   std::function<void(int)> instrumentFallback_;
   TObsrvtry *obsrvtry_ = nullptr;
   TRadioLab *radio_ = nullptr;

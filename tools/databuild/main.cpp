@@ -100,6 +100,13 @@ int main(int argc, char **argv) {
                 spectra.forestTransmission);
     step("Spectra written");
 
+    const ClassificationReport cls = BuildClassification(cfg);
+    std::printf("Spectra exercises: %d atlas standards, %d program stars, %d spectral lines, %s %d stars, %d "
+                "comparison lines, Hubble.HTL %d galaxies\n",
+                cls.standards, cls.programStars, cls.spectralLines, kSpecHotListFile, cls.hotStars, cls.comparisonLines,
+                cls.hubbleGalaxies);
+    step("Classification and redshift data written");
+
     int64_t totalI = 0, totalF = 0;
     for (int k = 0; k < 24; ++k) {
       totalI += counts.instrument[k];
