@@ -14,6 +14,7 @@
 #include "foundations/MathStd.h"
 #include "foundations/PathUt.h"
 #include "foundations/Random.h"
+#include "foundations/StringUt.h"
 #include "telescope/HotList.h"
 #include "ui/Prompter.h"
 
@@ -335,9 +336,13 @@ ClassificationReport BuildClassification(const BuildConfig &cfg) {
         f.push_back(line.substr(b, e == std::string::npos ? std::string::npos : e - b));
         at = e == std::string::npos ? line.size() : e;
       }
-      double rest = 0;
-      if (f.size() < 13 || !ParseNumber(f.back(), rest) || rest <= 0) continue;
-      std::string id = f[11];
+      // Ten measured values, the identification, an optional ":" (uncertain), the laboratory wavelength.
+      double rest = 0, number = 0;
+      if (f.size() < 12 || !ParseNumber(f.back(), rest) || rest <= 0) continue;
+      size_t k = 9;
+      while (k + 1 < f.size() && ParseNumber(f[k], number)) ++k;
+      if (k + 1 >= f.size()) continue;
+      std::string id = f[k];
       for (const char *greek : {"alpha", "beta", "gamma", "delta", "epsilon"}) {
         const std::string key = std::string("{") + greek + "}";
         if (const size_t p = id.find(key); p != std::string::npos) id.replace(p, key.size(), std::string(" ") + greek);
