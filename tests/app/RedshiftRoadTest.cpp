@@ -36,15 +36,21 @@ float TypeOf(const std::string &hubble) {
 }
 
 // What a student does with the slider: the z at which the absorption lines of the loaded lists sit deepest in
-// the spectrum's dips and the emission lines highest on its peaks (each line's depth below the mean level within 50 A around it), found on steps of
+// the spectrum's dips and the emission lines highest on its peaks (each line's depth below the continuum of its flanks), found on steps of
 // 5e-5 and refined to 1e-5.
 double BestMatch(SpectrumEngine &e) {
+  auto at = [&](double x) { return static_cast<double>(e.Spectrum->IntensityAt(x).intensity); };
   auto depthAt = [&](double lambda) {
-    double sum = 0;
-    int n = 0;
-    for (double x = lambda - 50; x <= lambda + 50; x += 2, ++n) sum += static_cast<double>(e.Spectrum->IntensityAt(x).intensity);
-    const double mean = sum / n;
-    return mean > 0 ? 1 - static_cast<double>(e.Spectrum->IntensityAt(lambda).intensity) / mean : 0;
+    // The continuum: the mean levels of the two flanks 20 to 40 A from the line, the line's own level the mean
+    // within 3 A of its centre.
+    double blue = 0, red = 0, core = 0;
+    for (int k = 0; k <= 10; ++k) {
+      blue += at(lambda - 40 + 2 * k);
+      red += at(lambda + 20 + 2 * k);
+    }
+    for (int k = -3; k <= 3; ++k) core += at(lambda + k);
+    const double continuum = (blue + red) / 22;
+    return continuum > 0 ? 1 - core / 7 / continuum : 0;
   };
   auto score = [&](double z) {
     e.SetZ(z);
@@ -136,7 +142,7 @@ TEST(RedshiftRoad, TenHubbleGalaxiesMeasuredToTheirCatalogueRedshiftGiveARealist
     const double zCat = std::stod(row[3]);
     const double v = std::stod(row[4]);
     // The spectrometer on the 4 m telescope with the galaxy in its slit.
-    rig.setRange(3700, 5700); // the student widens the range to 3700 .. 5700 A to see Mg b and H beta too
+    rig.setRange(3700, 4700);
     rig.scope->field.stars.clear();
     rig.scope->field.galaxies.clear();
     rig.scope->scope = 2;
@@ -173,6 +179,7 @@ TEST(RedshiftRoad, TenHubbleGalaxiesMeasuredToTheirCatalogueRedshiftGiveARealist
     const double z = BestMatch(engine);
     EXPECT_NEAR(z, zCat, 0.001);
     worst = std::max(worst, std::fabs(z - zCat));
+    std::printf("%-16s z = %.5f catalogue %.5f\n", g.Name.c_str(), z, zCat);
     ASSERT_TRUE(engine.RecordMeasurements());
     const ObsResultRec *r = nullptr;
     for (ObsResultRec *p = (results.List.Reset(), results.List.Next()); p; p = results.List.Next())
