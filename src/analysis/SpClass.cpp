@@ -535,6 +535,7 @@ bool SpClassify::OpenAtlas(int index) {
       auto spectrum = std::make_unique<StellarSpecObj>(file);
       sc = spectrum->IOCode;
       if (!spectrum->Loaded && sc == 0) sc = kIOEndOfFile;
+      if (sc == 0 && !UsableSpectrumRange(*spectrum)) sc = kIOInvalidInput;
       if (sc == 0) s.Spectrum = std::move(spectrum);
     } catch (const EConvertError &) {
       sc = kIOInvalidInput;
@@ -568,6 +569,7 @@ bool SpClassify::LoadUnknownFile(const std::string &path, const std::string &dis
     spectrum = std::make_unique<StellarSpecObj>(path);
     code = spectrum->IOCode;
     if (!spectrum->Loaded && code == 0) code = kIOEndOfFile;
+    if (code == 0 && !UsableSpectrumRange(*spectrum)) code = kIOInvalidInput;
   } catch (const EConvertError &) {
     code = kIOInvalidInput;
   }

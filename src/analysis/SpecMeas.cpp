@@ -129,6 +129,11 @@ std::string SavedSpectrumTitle(const std::string &path) {
   return TrimRight(name);
 }
 
+bool UsableSpectrumRange(const SpectrumObj &s) {
+  return std::isfinite(static_cast<double>(s.Start)) && std::isfinite(static_cast<double>(s.End)) && s.Start >= 100 &&
+         s.End <= 100000 && s.End > s.Start;
+}
+
 double FileDaySerial(const std::string &path) {
   const std::optional<double> t = FileModifiedUnixTime(path);
   return t ? *t / 86400.0 + 25569.0 : 0;
@@ -155,9 +160,8 @@ void SpectrumEngine::Show() {
 void SpectrumEngine::SetUpRange() {
   const double lo = Spectrum ? static_cast<double>(Spectrum->Start) : opts_.CurMinLmda;
   ViewMin = std::trunc(lo / 100) * 100;
-  ViewMax = ViewMin;
-  while (ViewMax < opts_.CurMaxLmda) ViewMax += 100;
-  if (ViewMax < ViewMin + 100) ViewMax = ViewMin + 100;
+  // The first ViewMin + k x 100 that reaches CurMaxLmda (at least one step).
+  ViewMax = ViewMin + 100 * std::max(1.0, std::ceil((opts_.CurMaxLmda - ViewMin) / 100));
   FullMin = ViewMin;
   FullMax = ViewMax;
   ZBase = 0;
@@ -187,6 +191,7 @@ bool SpectrumEngine::LoadSpectrumFile(const std::string &path) {
     spectrum = std::make_unique<StellarSpecObj>(path);
     code = spectrum->IOCode;
     if (!spectrum->Loaded && code == 0) code = kIOEndOfFile;
+    if (code == 0 && !UsableSpectrumRange(*spectrum)) code = kIOInvalidInput;
   } catch (const EConvertError &) {
     code = kIOInvalidInput;
   }

@@ -69,6 +69,9 @@ std::string LineListLine(double rest, const std::string &id);
 // The display title of a saved spectrum: the file name without directory and extension, the text up to and
 // including its first "_" removed, trailing blanks removed ("X_HD 1234.SSP" gives "HD 1234").
 std::string SavedSpectrumTitle(const std::string &path);
+// Whether a spectrum read from a file covers wavelengths the tools can show: finite, from 100 A to 100,000 A.
+// A file that gives other wavelengths is refused as invalid input, so that no view spans a useless range.
+bool UsableSpectrumRange(const SpectrumObj &s);
 // A file's modification time as a day serial (days since 1899-12-30); 0 when it cannot be read.
 double FileDaySerial(const std::string &path);
 

@@ -170,6 +170,11 @@ TEST_F(EngineRig, LoadingASpectrumSetsTheRangeFromItsStartAndTheTitleFromItsName
                                       "\r\nIOResult = 2\r\n\r\nYou Will Not Be Able to Measure This Spectrum.");
   EXPECT_EQ(engine->Title, "NGC 1234");
   ASSERT_TRUE(engine->Spectrum);
+  // Wavelengths no view can span are refused as invalid input.
+  WriteFile(dir / "FAR.SSP", "-1e30 0.5\r\n0 0.5\r\n1e30 0.5\r\n");
+  EXPECT_FALSE(engine->LoadSpectrumFile(path("FAR.SSP")));
+  EXPECT_NE(prompter.last().text.find("IOResult = 106"), std::string::npos);
+  EXPECT_EQ(engine->ViewMin, 3800);
 }
 
 TEST_F(EngineRig, SelectingListsTheMessagesAndClear) {
