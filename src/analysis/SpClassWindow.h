@@ -66,6 +66,8 @@ public:
   QLabel *intensityLabel() const { return intensity_; }
   QLabel *bandLabel() const { return band_; }
   QLabel *zoomLabel() const { return zoom_; }
+  QPushButton *inButton() const { return in_; }
+  QPushButton *leftButton() const { return l_; }
 
   void Refresh();
   void AtlasClick();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "analysis/PhotDlg1.h"
 #include "foundations/PathUt.h"
@@ -316,19 +317,20 @@ void SpectrumEngine::SetZ(double z) {
   ApplyZ();
 }
 
-std::string SpectrumEngine::ZMantissaText() const {
+namespace {
+// z with 4 significant digits as mantissa and exponent texts.
+std::pair<std::string, std::string> ZTexts(double z) {
+  if (!std::isfinite(z)) z = 0;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3E", Z());
-  std::string s = buf;
-  return s.substr(0, s.find('E'));
+  std::snprintf(buf, sizeof buf, "%.3E", z);
+  const std::string s = buf;
+  const size_t e = s.find('E');
+  return {s.substr(0, e), std::to_string(std::atoi(s.c_str() + e + 1))};
 }
+} // namespace
 
-std::string SpectrumEngine::ZExponentText() const {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3E", Z());
-  std::string s = buf;
-  return std::to_string(std::stoi(s.substr(s.find('E') + 1)));
-}
+std::string SpectrumEngine::ZMantissaText() const { return ZTexts(Z()).first; }
+std::string SpectrumEngine::ZExponentText() const { return ZTexts(Z()).second; }
 
 bool SpectrumEngine::MouseDown(int x, int y) {
   if (x < kPlotX0 || x > kPlotX0 + kPlotWidth || y < kPlotY0 - kPlotHeight || y > kPlotY0) return false;

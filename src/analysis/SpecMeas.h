@@ -99,7 +99,8 @@ public:
   // --- range ---
   double FullMin = 0, FullMax = 0, ViewMin = 0, ViewMax = 0;
   double AngPerPixel() const { return (ViewMax - ViewMin) / kPlotWidth; }
-  double ZStep() const { return AngPerPixel() / ViewMin; }
+  // 0 before the range is set up.
+  double ZStep() const { return ViewMin > 0 ? AngPerPixel() / ViewMin : 0; }
 
   // --- z ---
   double ZBase = 0;

@@ -126,6 +126,12 @@ TEST(SpecMeasLines, KeptInRestOrderAndNearestWithin100) {
 }
 
 TEST_F(EngineRig, ZSliderFineCoarseAndResetFollowTheRange) {
+  // Before the first showing there is no range: z reads 0.
+  engine->SetSlider(5);
+  EXPECT_EQ(engine->Z(), 0);
+  EXPECT_EQ(engine->ZMantissaText(), "0.000");
+  EXPECT_EQ(engine->ZExponentText(), "0");
+  engine->SetSlider(0);
   opts.CurMinLmda = 3849;
   opts.CurMaxLmda = 6800;
   engine->Show();
