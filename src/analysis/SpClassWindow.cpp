@@ -29,7 +29,7 @@ constexpr int kLeft = 60, kTop = 10; // the plot's origin inside its widget
 } // namespace
 
 TSpClassPlot::TSpClassPlot(SpClassify &model, QWidget *parent) : QWidget(parent), model_(model) {
-  setMinimumSize(kLeft + 510, kTop + 410);
+  setMinimumSize(kLeft + 530, kTop + 410);
   setCursor(Qt::CrossCursor);
 }
 

@@ -478,7 +478,11 @@ std::vector<int> SpectrumEngine::SpectrumYs() {
   if (!Spectrum) return ys;
   ys.reserve(kPlotWidth);
   for (int col = 1; col <= kPlotWidth; ++col) {
-    const Extended lambda = ViewMin + (col - 1) * AngPerPixel();
+    Extended lambda = ViewMin + (col - 1) * AngPerPixel();
+    // A column less than a pixel beyond an end takes the end's value: a saved file writes its last wavelength
+    // with 2 decimals, a little short of the channel it stands for.
+    if (lambda > Spectrum->End && lambda - Spectrum->End < AngPerPixel()) lambda = Spectrum->End;
+    if (lambda < Spectrum->Start && Spectrum->Start - lambda < AngPerPixel()) lambda = Spectrum->Start;
     const double v = static_cast<double>(Spectrum->IntensityAt(lambda).intensity);
     ys.push_back(kPlotY0 - static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * kPlotHeight)));
   }

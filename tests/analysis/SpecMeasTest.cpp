@@ -168,6 +168,7 @@ TEST_F(EngineRig, LoadingASpectrumSetsTheRangeFromItsStartAndTheTitleFromItsName
   EXPECT_EQ(engine->ViewMax, 4700);
   EXPECT_TRUE(engine->Controls.record);
   EXPECT_GT(engine->FileTime, 40000); // a day serial of this century
+
   // A failed load keeps the spectrum.
   prompter.clear();
   EXPECT_FALSE(engine->LoadSpectrumFile(path("NONE.SSP")));
@@ -181,6 +182,13 @@ TEST_F(EngineRig, LoadingASpectrumSetsTheRangeFromItsStartAndTheTitleFromItsName
   EXPECT_FALSE(engine->LoadSpectrumFile(path("FAR.SSP")));
   EXPECT_NE(prompter.last().text.find("IOResult = 106"), std::string::npos);
   EXPECT_EQ(engine->ViewMin, 3800);
+  // The last column (4698.5 A) lies beyond the last written wavelength (4698 A) by less than a pixel: it is drawn
+  // at the spectrum's end, not dropped to 0.
+  WriteFile(dir / "END.SSP", SpectrumFile(3800, 4698, 2, {}));
+  ASSERT_TRUE(engine->LoadSpectrumFile(path("END.SSP")));
+  const std::vector<int> ys = engine->SpectrumYs();
+  ASSERT_EQ(ys.size(), 600u);
+  EXPECT_EQ(ys.back(), 20);
 }
 
 TEST_F(EngineRig, SelectingListsTheMessagesAndClear) {
