@@ -601,8 +601,11 @@ bool SpClassify::OpenSavedSpectrum() {
   return LoadUnknownFile(*path);
 }
 
+bool SpClassify::ProgramListEnabled() const { return exercise_ == ExerciseStellarSpectra; }
+bool SpClassify::SpectralRangeEnabled() const { return opts_.RngChng; }
+
 bool SpClassify::LoadProgramList() {
-  if (exercise_ != ExerciseStellarSpectra) return false;
+  if (!ProgramListEnabled()) return false;
   const std::string path = opts_.PgmDir + opts_.SpClassify;
   std::string bytes;
   int code = ReadFileBytes(path, bytes);

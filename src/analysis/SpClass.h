@@ -187,6 +187,9 @@ public:
   // "&Saved Spectra (*.SSP)...".
   bool OpenSavedSpectrum();
   bool LoadUnknownFile(const std::string &path, const std::string &displayName = {});
+  // "Program &List..." is offered only in the stellar spectra exercise; "&Spectral Range..." only with RngChng.
+  bool ProgramListEnabled() const;
+  bool SpectralRangeEnabled() const;
   // "Program &List...": the list; then the chosen entry.
   bool LoadProgramList();
   bool OpenProgramEntry(int index);

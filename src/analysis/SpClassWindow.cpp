@@ -250,7 +250,7 @@ TSpClassify::TSpClassify(SpClassify &model, QWidget *parent) : QMainWindow(paren
     menu.addAction("Remove Cursor &Line", this, [this] { model_.RemoveCursor(); });
     menu.addAction("&Spectral Range", this, [this] {
       if (SpectralRange) SpectralRange();
-    });
+    })->setEnabled(model_.SpectralRangeEnabled());
     menu.addAction("Line &Equivalent Width...", this, [this] { EquivalentWidthClick(); });
     BuildDisplayMenu(&menu);
     menu.exec(at);
@@ -274,7 +274,7 @@ TSpClassify::TSpClassify(SpClassify &model, QWidget *parent) : QMainWindow(paren
 void TSpClassify::BuildDisplayMenu(QMenu *menu) {
   menu->addAction("&Spectral Range...", this, [this] {
     if (SpectralRange) SpectralRange();
-  });
+  })->setEnabled(model_.SpectralRangeEnabled());
   const char *const names[] = {"Intensity &Trace", "Grayscale \"&Photo\"", "&Comb. (Photo + Trace)"};
   const bool first = modeActs_[0] == nullptr; // the menu bar's entries are kept; the context menu's are not
   for (int m = 0; m < 3; ++m) {
@@ -315,6 +315,7 @@ void TSpClassify::Refresh() {
   if (reverseAct_) reverseAct_->setChecked(model_.ReversePhotos);
   if (diffAct_) diffAct_->setChecked(model_.DifferenceOn);
   nextAct_->setEnabled(model_.NextEnabled);
+  programAct_->setEnabled(model_.ProgramListEnabled());
   recordAct_->setEnabled(model_.Unknown != nullptr);
   in_->setEnabled(model_.InOn);
   out_->setEnabled(model_.OutOn);
