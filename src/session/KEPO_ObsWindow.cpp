@@ -34,6 +34,11 @@
 #include "foundations/DateTime.h"
 #include "session/Launcher.h"
 #include "analysis/PhotDlg1Window.h"
+#include "analysis/SpClass.h"
+#include "analysis/SpClassWindow.h"
+#include "analysis/SpecMeas.h"
+#include "analysis/SpecMeasWindow.h"
+#include "foundations/Random.h"
 #include "instruments/Photomtr.h"
 #include "instruments/PhotomtrWindow.h"
 #include "analysis/InfoList.h"
@@ -300,6 +305,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   WirePulsarTools();
   WireAsteroidTools();
   WireClusterTools();
+  WireSpectraTools();
   SyncFromModel();
 }
 
@@ -812,6 +818,88 @@ void TEnvironment1::WireClusterTools() {
     hr.SyncFromModel();
     hr.show();
     hr.raise();
+    return true;
+  };
+}
+
+SpClassify &TEnvironment1::Classify() {
+  if (!classify_)
+    classify_ = std::make_unique<SpClassify>(env_.OptsWork, Results().model(), env_.Exercise, prompter_, ProgramRandom());
+  return *classify_;
+}
+
+TSpClassify &TEnvironment1::ClassifyWindow() {
+  if (!classifyWindow_) {
+    classifyWindow_ = std::make_unique<TSpClassify>(Classify());
+    classifyWindow_->ShowMainWindow = [this] {
+      showNormal();
+      raise();
+    };
+    classifyWindow_->SpectralRange = [this] {
+      TSpecRangeDlg dlg(env_.OptsWork, spectrometer_.get(), [this] { return classifyWindow_->isVisible(); },
+                        classifyWindow_.get());
+      dlg.model().OnRedrawClassification = [this] { Classify().Show(); };
+      dlg.exec();
+      Classify().Show();
+    };
+    // Closing the tool hides its "Window " entry and offers "&Spectral Classification" again.
+    const auto closed = Classify().OnClosed;
+    Classify().OnClosed = [this, closed] {
+      if (closed) closed();
+      Run([this] {
+        env_.Menu("&Spectral Classification").Enabled = true;
+        env_.Menu("Spectral Classification").Visible = false;
+      });
+    };
+  }
+  return *classifyWindow_;
+}
+
+SpectrumEngine &TEnvironment1::Engine() {
+  if (!engine_) {
+    engine_ = std::make_unique<SpectrumEngine>(env_.OptsWork, Results().model(), env_.Exercise, prompter_, &env_.Log);
+    engine_->ResultsVisible = [this] { return results_ && results_->isVisible(); };
+    engine_->ResultsRefresh = [this] { Results().Display(); };
+  }
+  return *engine_;
+}
+
+TSpectrumEngine &TEnvironment1::EngineWindow() {
+  if (!engineWindow_) {
+    engineWindow_ = std::make_unique<TSpectrumEngine>(Engine());
+    engineWindow_->ShowMainWindow = [this] {
+      showNormal();
+      raise();
+    };
+    const auto closed = Engine().OnClosed;
+    Engine().OnClosed = [this, closed] {
+      if (closed) closed();
+      Run([this] {
+        env_.Menu("Spectrum &Measuring").Enabled = true;
+        env_.Menu("Spectrum Measuring").Visible = false;
+      });
+    };
+  }
+  return *engineWindow_;
+}
+
+void TEnvironment1::WireSpectraTools() {
+  EnvironmentHooks &h = env_.Hooks;
+  auto isSpectraTool = [](const std::string &caption) {
+    return caption == "&Spectral Classification" || caption == "Spectrum &Measuring";
+  };
+  auto available = h.ToolAvailable;
+  auto open = h.OpenTool;
+  h.ToolAvailable = [isSpectraTool, available](const std::string &caption) {
+    return isSpectraTool(caption) || (available && available(caption));
+  };
+  h.OpenTool = [this, isSpectraTool, open](const std::string &caption) {
+    if (!isSpectraTool(caption)) return open && open(caption);
+    QMainWindow &w = caption == "&Spectral Classification" ? static_cast<QMainWindow &>(ClassifyWindow())
+                                                           : static_cast<QMainWindow &>(EngineWindow());
+    w.show();
+    w.raise();
+    w.activateWindow();
     return true;
   };
 }

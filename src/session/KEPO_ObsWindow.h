@@ -44,6 +44,10 @@ class GSCFieldObj;
 struct FieldSpec;
 class TNkdEyeDataForm;
 class TRefInfoForm1;
+class SpClassify;
+class TSpClassify;
+class SpectrumEngine;
+class TSpectrumEngine;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -140,6 +144,11 @@ public:
   TCameraWindow *irWindow() const { return irWindow_.get(); }
   // The local star-catalogue service started for the cameras (stopped with this window).
   LocalConeService &coneService() { return *coneService_; }
+  // The classification tool and the spectrum measuring engine with their windows, made at their first use.
+  SpClassify &Classify();
+  TSpClassify &ClassifyWindow();
+  SpectrumEngine &Engine();
+  TSpectrumEngine &EngineWindow();
   // Opens an instrument of the telescope panel ("Access").
   void OpenInstrument(int instIndex);
   // The crosshair cursors of the sky views ("WtXHAIR.CUR") and the analysis displays ("XPXHAIR.CUR").
@@ -192,6 +201,8 @@ private:
   void WireAsteroidTools();
   // The cluster tools of the "&Tools" menu: the diagram and the cluster data dialog.
   void WireClusterTools();
+  // "&Spectral Classification" and "Spectrum &Measuring" of the "&Tools" menu.
+  void WireSpectraTools();
   // The radio panel, made (not shown) at its first use.
   TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
@@ -233,6 +244,10 @@ private:
   std::unique_ptr<LocalConeService> coneService_;
   std::unique_ptr<InfoListObj> cameraInfo_;
   std::unique_ptr<TInfoListForm1> cameraInfoWindow_;
+  std::unique_ptr<SpClassify> classify_;
+  std::unique_ptr<TSpClassify> classifyWindow_;
+  std::unique_ptr<SpectrumEngine> engine_;
+  std::unique_ptr<TSpectrumEngine> engineWindow_;
   std::function<void(int)> instrumentFallback_;
   std::unique_ptr<ClusterDataObj> clusterData_;
   std::unique_ptr<ClusterListObj> clusterList_;

@@ -424,7 +424,7 @@ void OptsObj::SetDefaults() {
   o.QSOSp = "QSOSPECT.DAT";
   o.SpClassify = "CLASSIFY.LST";
   o.PhotoHotList = "Pleiades.HTL";
-  o.SpecHotList.clear();
+  o.SpecHotList = "Spectra.HTL"; // bright stars of assorted types, built with the program's data
   o.HublHotList = "Hubble.HTL";
   o.LSSFldList = "LSSFields.LST";
   o.PulsrHotList = "Pulsars.HTL";

@@ -29,6 +29,10 @@
 #include "analysis/InfoListModel.h"
 #include "analysis/PhotDlg1.h"
 #include "catalogue_tools/NkdEyeFl.h"
+#include "analysis/SpClass.h"
+#include "analysis/SpecMeas.h"
+#include "foundations/Random.h"
+#include "instruments/Spectrum.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/StringUt.h"
@@ -555,6 +559,216 @@ ReaderRow ZoneRow(const char *name, bool finder) {
           },
           false};
 }
+
+
+// The spectra tools over a scratch program directory: options, a results list and the exercise.
+struct SpectraTools {
+  OptsRec opts;
+  int exercise = ExerciseStellarSpectra;
+  UniformRandom random{5};
+  std::unique_ptr<ObsResultsObj> results;
+  SpectraTools(Scratch &s, ScriptedPrompter &prompter) {
+    opts.PgmDir = s.path("");
+    opts.UserDir = s.path("");
+    opts.SpIndxPath = s.path("INDEX.SPI");
+    opts.ZLnsCat = "case.LST";
+    opts.AtlList = "case.LST";
+    opts.SpClassify = "case.LST";
+    opts.CurMinLmda = 3700;
+    opts.CurMaxLmda = 4700;
+    results = std::make_unique<ObsResultsObj>(prompter, opts, exercise);
+  }
+};
+
+std::string SampleSpectrum(bool header) {
+  std::vector<int64_t> counts;
+  for (int i = 0; i < 40; ++i) counts.push_back(500 + 37 * (i % 7));
+  return SavedSpectrumText(header ? std::optional<std::string>("HR 1457") : std::nullopt, 4.598, 16.509, 0.87, 3700,
+                           25, counts);
+}
+
+// A list file of one of the tools; `load` reads "case.LST" (or the given file) and says whether it took it.
+ReaderRow SpectraListRow(const char *name, std::vector<std::string> valid,
+                         std::function<bool(Scratch &, SpectraTools &, ScriptedPrompter &)> load,
+                         std::vector<Documented> (*documented)(Scratch &), const char *file = "case.LST") {
+  return {name, [valid](Scratch &) { return valid; },
+          [load, file = std::string(file)](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+            s.put(file, bytes);
+            SpectraTools tools(s, prompter);
+            return load(s, tools, prompter);
+          },
+          documented, true, 1000};
+}
+
+const std::string kStandardFile = "STD.SP";
+
+std::vector<ReaderRow> SpectraRows() {
+  std::vector<ReaderRow> rows;
+  rows.push_back(SpectraListRow(
+      "ZLinesCatalog",
+      {ZLinesCatalogLine("Galaxy Absorption Lines", "GALABS.LNS") + "\r\n" + ZLinesCatalogLine("Quasar, SDSS", "Q.LNS") +
+       "\r\n"},
+      [](Scratch &, SpectraTools &t, ScriptedPrompter &p) {
+        SpectrumEngine e(t.opts, *t.results, t.exercise, p);
+        e.Catalog = {{"Kept", "KEPT.LNS", true}};
+        const bool ok = e.LoadCatalog();
+        if (!ok) {
+          EXPECT_EQ(e.Catalog.size(), 1u);
+          EXPECT_EQ(e.Catalog[0].Description, "Kept");
+        } else {
+          for (const ZLinesCatEntry &c : e.Catalog) EXPECT_FALSE(c.FileName.empty());
+        }
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{
+            {"File Error!", "Unable to Open Z Lines Catalog List File.\r\n\r\nFile Name: " + s.path("case.LST")}};
+      }));
+  rows.push_back(SpectraListRow(
+      "ComparisonLineList",
+      {LineListLine(3933.66, "Ca II K") + "\r\n" + LineListLine(1215.67, "Ly alpha 1216") + "\r\n" +
+       LineListLine(6562.8, "H alpha") + "\r\n"},
+      [](Scratch &s, SpectraTools &t, ScriptedPrompter &p) {
+        s.put("case.LST", ZLinesCatalogLine("Lines", "case.LNS") + "\r\n");
+        SpectrumEngine e(t.opts, *t.results, t.exercise, p);
+        EXPECT_TRUE(e.LoadCatalog());
+        e.Lines.Add({"Kept", "kept", 5000, 5000, false});
+        const bool ok = e.SelectLines(0);
+        if (!ok) {
+          EXPECT_EQ(e.Lines.Lines.size(), 1u);
+        } else {
+          for (size_t i = 0; i < e.Lines.Lines.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(e.Lines.Lines[i].Rest) && e.Lines.Lines[i].Rest > 0);
+            EXPECT_LE(Utf8Length(e.Lines.Lines[i].ID), 20u);
+            if (i) EXPECT_LE(e.Lines.Lines[i - 1].Rest, e.Lines.Lines[i].Rest);
+          }
+        }
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{{"File Error!", "Unable to Open Spectrum Lines List!\r\n\r\nFile Name: " +
+                                                           s.path("case.LNS")}};
+      },
+      "case.LNS"));
+  rows.push_back(SpectraListRow(
+      "SavedSpectrumInMeasuringEngine", {SampleSpectrum(true), SampleSpectrum(false)},
+      [](Scratch &s, SpectraTools &t, ScriptedPrompter &p) {
+        t.exercise = ExerciseRedshiftDistance;
+        SpectrumEngine e(t.opts, *t.results, t.exercise, p);
+        e.Show();
+        const double before = e.ViewMin;
+        const bool ok = e.LoadSpectrumFile(s.path("case.SSP"));
+        if (!ok) {
+          EXPECT_EQ(e.Spectrum, nullptr);
+          EXPECT_EQ(e.ViewMin, before);
+        } else {
+          EXPECT_LE(e.ViewMin, static_cast<double>(e.Spectrum->Start));
+          EXPECT_GT(e.ViewMax, e.ViewMin);
+          EXPECT_EQ(e.SpectrumYs().size(), 600u);
+        }
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{{"File Error", "Cannot Access Spectrum File.\r\nFile Name: " + s.path("case.SSP")}};
+      },
+      "case.SSP"));
+  rows.push_back(SpectraListRow(
+      "SavedSpectrumInClassification", {SampleSpectrum(true), SampleSpectrum(false)},
+      [](Scratch &s, SpectraTools &t, ScriptedPrompter &p) {
+        SpClassify c(t.opts, *t.results, t.exercise, p, t.random);
+        c.Show();
+        const bool ok = c.LoadUnknownFile(s.path("case.SSP"));
+        if (!ok) EXPECT_EQ(c.Unknown, nullptr);
+        else EXPECT_EQ(c.ViewValues(c.Unknown.get()).size(), 500u);
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{{"File Error", "Cannot Access Spectrum File.\r\nFile Name: " + s.path("case.SSP")}};
+      },
+      "case.SSP"));
+  rows.push_back(SpectraListRow(
+      "AtlasList", {AtlasListLine({"Main Sequence Stars (V)", "ATLAS_V.ATL"}) + "\r\n" + AtlasListLine({"Giants", "G.ATL"})},
+      [](Scratch &, SpectraTools &t, ScriptedPrompter &p) {
+        SpClassify c(t.opts, *t.results, t.exercise, p, t.random);
+        const bool ok = c.LoadAtlasList();
+        if (!ok) EXPECT_TRUE(c.AtlasList.empty());
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{
+            {"File Error!", "Unable to open Atlas List File.\r\n\r\nFile Name: " + s.path("case.LST")}};
+      }));
+  rows.push_back(SpectraListRow(
+      "AtlasFile",
+      {AtlasFileLine({"K5 III", 60503000, kStandardFile}) + "\r\n" + AtlasFileLine({"A0 V", 30005000, kStandardFile})},
+      [](Scratch &s, SpectraTools &t, ScriptedPrompter &p) {
+        if (!FileExists(s.path(kStandardFile))) s.put(kStandardFile, SampleSpectrum(false));
+        SpClassify c(t.opts, *t.results, t.exercise, p, t.random);
+        c.Show();
+        c.AtlasList = {{"Atlas", "case.ATL"}};
+        const bool ok = c.OpenAtlas(0);
+        if (!ok) {
+          EXPECT_TRUE(c.Standards.empty());
+        } else {
+          for (const auto &st : c.Standards) EXPECT_LE(Utf8Length(st.Name), 12u);
+          for (int b = 0; b < 3; ++b) c.BandLabels(b);
+        }
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{
+            {"File Error!", "Unable to open Atlas File.\r\n\r\nFile Name: " + s.path("case.ATL")},
+            {"File Error", "Cannot Access Spectrum File.\r\nFile Name: "}};
+      },
+      "case.ATL"));
+  rows.push_back(SpectraListRow(
+      "ClassificationList", {AtlasListLine({"HR 1457", "CLS01.SP"}) + "\r\n" + AtlasListLine({"HR 7001", "CLS02.SP"})},
+      [](Scratch &, SpectraTools &t, ScriptedPrompter &p) {
+        SpClassify c(t.opts, *t.results, t.exercise, p, t.random);
+        const bool ok = c.LoadProgramList();
+        if (!ok) EXPECT_TRUE(c.ProgramList.empty());
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{
+            {"File Error!", "Unable to open Classification List File.\r\n\r\nFile Name: " + s.path("case.LST")}};
+      }));
+  rows.push_back(SpectraListRow(
+      "SpectralLineTable",
+      {LineTableLine({3933.66f, "Ca II K", "CALCIUM.HLP"}) + "\r\n" + LineTableLine({4101.74f, "H delta", "BALMER.HLP"})},
+      [](Scratch &s, SpectraTools &, ScriptedPrompter &p) {
+        TSpLinesList list;
+        list.Lines = {{5000, "Kept", "K.HLP"}};
+        const bool ok = list.Load(s.path("case.LNL"), p);
+        if (!ok) EXPECT_EQ(list.Lines.size(), 1u);
+        else {
+          EXPECT_EQ(list.Display.size(), list.Lines.size());
+          for (const auto &l : list.Lines) EXPECT_LE(Utf8Length(l.Name), 35u);
+          list.SelectNearest(4000);
+        }
+        return ok;
+      },
+      [](Scratch &s) {
+        return std::vector<Documented>{
+            {"File Error!", "Unable to open Spectral Line List File.\r\n\r\nFile Name: " + s.path("case.LNL")}};
+      },
+      "case.LNL"));
+  rows.push_back(SpectraListRow(
+      "SpectralLineHelp", {"*Ca II K*\r\nCalcium.\r\n*H delta*\r\nHydrogen.\r\n", "No topics here.\r\n"},
+      [](Scratch &s, SpectraTools &, ScriptedPrompter &p) {
+        const auto lines = LineHelpLines(s.path("case.HLP"), "H delta", p);
+        if (lines) EXPECT_EQ(lines->front(), " * H delta *");
+        return lines.has_value();
+      },
+      [](Scratch &) {
+        return std::vector<Documented>{
+            {"Topic Not Found", "Help Topic: H delta\r\n\r\nHelp on this topic is not available at this time."}};
+      },
+      "case.HLP"));
+  return rows;
+}
+
+const std::vector<ReaderRow> kSpectraReaders = SpectraRows();
 
 const ReaderRow kReaders[] = {
     {"OptionsFile",
@@ -1089,6 +1303,8 @@ TEST_P(FileReaders, DamagedFilesNeitherCrashNorHalfChangeAndAreReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomisedBytes, FileReaders, ::testing::ValuesIn(kReaders),
+                         [](const ::testing::TestParamInfo<ReaderRow> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RandomisedSpectraBytes, FileReaders, ::testing::ValuesIn(kSpectraReaders),
                          [](const ::testing::TestParamInfo<ReaderRow> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(OptionsFixture, NoFileAnywhereGivesEveryDefault) {
   EXPECT_EQ(o.Rmdr, "REMINDER.OBS");
   EXPECT_EQ(o.VSCat, "KEPO_VStrs.DAT");
   EXPECT_EQ(o.PhotoHotList, "Pleiades.HTL");
-  EXPECT_EQ(o.SpecHotList, "");
+  EXPECT_EQ(o.SpecHotList, "Spectra.HTL");
   EXPECT_EQ(o.LSSFldList, "LSSFields.LST");
   EXPECT_EQ(o.ClstrList, "CLUSTERS.DAT");
   EXPECT_EQ(o.LogFl, "KEPOLOG.LOG");

@@ -240,6 +240,20 @@ struct SpectraReport {
 SpectraReport BuildSpectra(const BuildConfig &cfg);
 
 // ---------------------------------------------------------------------------------------------
+// The spectra exercises (see Classification.cpp and data/sources/classification, hubble_list and
+// comparison_lines PROVENANCE.md)
+
+// The stellar-spectra exercise's hot list, the default of the option SpecHotList.
+inline constexpr const char *kSpecHotListFile = "Spectra.HTL";
+
+struct ClassificationReport {
+  int standards = 0, programStars = 0, spectralLines = 0, hotStars = 0, comparisonLines = 0, hubbleGalaxies = 0;
+};
+// After BuildSpectra: ATLAS2.LST with its atlas files, CLASSIFY.LST with the program spectra (in SPECTRA\JSPECT2\),
+// SPECLNS.LNL with its help files, Spectra.HTL, ZOBJECTS.LST with its line lists, and Hubble.HTL.
+ClassificationReport BuildClassification(const BuildConfig &cfg);
+
+// ---------------------------------------------------------------------------------------------
 // Pulsars (see Pulsars.cpp and data/sources/pulsars_atnf/PROVENANCE.md)
 
 // Sky background model: a constant CMB, an isotropic-plus-halo term and a disc peaked towards the

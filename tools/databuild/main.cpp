@@ -139,6 +139,12 @@ int main(int argc, char **argv) {
                 qr.written, qr.veron, qr.sdss, qr.sdssMatched, qr.bvAssigned, qr.meanBV, qr.ubAssigned, qr.meanUB);
     std::printf("KEPO_VStrs.DAT: %d variable stars\n", BuildVariableStarCatalogue(cfg));
     step("Galaxy, quasar and variable-star catalogues written");
+    const ClassificationReport cls = BuildClassification(cfg);
+    std::printf("Spectra exercises: %d atlas standards, %d program stars, %d spectral lines, %s %d stars, %d "
+                "comparison lines, Hubble.HTL %d galaxies\n",
+                cls.standards, cls.programStars, cls.spectralLines, kSpecHotListFile, cls.hotStars, cls.comparisonLines,
+                cls.hubbleGalaxies);
+    step("Classification and redshift data written");
 
     int64_t totalI = 0, totalF = 0;
     for (int k = 0; k < 24; ++k) {
