@@ -132,6 +132,17 @@ TEST(HelpData, TopicFilesAreCleanAndEveryTopicIsListed) {
     for (const HelpEntry &e : LoadHelpList(kProgramDir + name, prompter).Entries)
       if (!e.IsSeparator() && !e.IsHeading()) listed[UpperText(e.File)].insert(Lower(Trim(e.Text)));
   }
+  // The spectral line table reaches the line help files: each line names its topic and file in quotes.
+  for (const std::string &line : SplitLines(FileText(kProgramDir + "SPECLNS.LNL"))) {
+    std::vector<std::string> quoted;
+    for (size_t at = line.find('\''); at != std::string::npos && quoted.size() < 2; at = line.find('\'', at)) {
+      const size_t end = line.find('\'', at + 1);
+      if (end == std::string::npos) break;
+      quoted.push_back(line.substr(at + 1, end - at - 1));
+      at = end + 1;
+    }
+    if (quoted.size() == 2) listed[UpperText(quoted[1])].insert(Lower(Trim(quoted[0])));
+  }
   int files = 0;
   for (const auto &item : std::filesystem::directory_iterator(STELO_PROGRAM_DIR)) {
     const std::string file = item.path().filename().string();
