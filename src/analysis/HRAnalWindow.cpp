@@ -268,7 +268,6 @@ THRDisplayForm1::THRDisplayForm1(Prompter &prompter, const OptsRec &opts, const 
   addAction(tools, "&Isochrones...", [this] { ToggleIsochrones(); });
   addAction(tools, "&View/Print Parameters", [this] { ViewParameters(); });
   addAction(tools, "&Clear", [this] { ClearFits(); });
-  menuBar()->addMenu("&Help");
 
   auto *central = new QWidget;
   auto *grid = new QHBoxLayout(central);

@@ -195,7 +195,6 @@ TSpClassify::TSpClassify(SpClassify &model, QWidget *parent) : QMainWindow(paren
   menuBar()->addMenu("&Window")->addAction("&Observatory (Main) Control Panel", this, [this] {
     if (ShowMainWindow) ShowMainWindow();
   });
-  menuBar()->addMenu("&Help")->setEnabled(false);
 
   auto *central = new QWidget(this);
   auto *lay = new QHBoxLayout(central);

@@ -203,7 +203,6 @@ TSpectrumEngine::TSpectrumEngine(SpectrumEngine &model, QWidget *parent) : QMain
   win->addAction("&Observatory (Main) Control Panel", this, [this] {
     if (ShowMainWindow) ShowMainWindow();
   });
-  menuBar()->addMenu("&Help")->setEnabled(false);
 
   auto *central = new QWidget(this);
   auto *lay = new QVBoxLayout(central);

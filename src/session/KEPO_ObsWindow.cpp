@@ -491,6 +491,7 @@ void TEnvironment1::OpenInstrument(int inst) {
     if (!model) {
       model = std::make_unique<Camera>(ir ? CameraKind::IR : CameraKind::CCD, env_.OptsWork, *cameraScope_, prompter_,
                                        sound_, &env_.Log, &env_.Login, 0);
+      model->OnHelp = [this, ir] { help_->ShowHelpList(ir ? env_.OptsWork.IRCamHlp : env_.OptsWork.CCDCamHlp); };
       model->EnsureCatalogService = [this] {
         const OptsRec &o = env_.OptsWork;
         coneService_->EnsureRunning(o.USNOCatURL, o.PgmDir, o.CGSCPath);
@@ -717,6 +718,7 @@ THRDisplayForm1 &TEnvironment1::HRDiagram() {
   if (!hrDiagram_) {
     hrDiagram_ = std::make_unique<THRDisplayForm1>(prompter_, env_.OptsWork, env_.Exercise, Results().model(),
                                                    ClusterData(), ClusterList(), &env_.Login, nullptr);
+    AddHelpMenu(hrDiagram_->menuBar(), hrDiagram_.get(), [this] { return env_.OptsWork.HRAnalHlp; });
     hrDiagram_->UserDir = [this] { return env_.OptsWork.UserDir; };
     hrDiagram_->ShowResultsList = [this] { Run([this] { env_.ObservationalResultsOpening(); }); };
     // Closing the diagram hides it and offers "&HR Diagram Analysis" again.
@@ -831,6 +833,7 @@ SpClassify &TEnvironment1::Classify() {
 TSpClassify &TEnvironment1::ClassifyWindow() {
   if (!classifyWindow_) {
     classifyWindow_ = std::make_unique<TSpClassify>(Classify());
+    AddHelpMenu(classifyWindow_->menuBar(), classifyWindow_.get(), [this] { return env_.OptsWork.SpClHlp; });
     classifyWindow_->ShowMainWindow = [this] {
       showNormal();
       raise();
@@ -867,6 +870,7 @@ SpectrumEngine &TEnvironment1::Engine() {
 TSpectrumEngine &TEnvironment1::EngineWindow() {
   if (!engineWindow_) {
     engineWindow_ = std::make_unique<TSpectrumEngine>(Engine());
+    AddHelpMenu(engineWindow_->menuBar(), engineWindow_.get(), [this] { return env_.OptsWork.SpMeasHlp; });
     engineWindow_->ShowMainWindow = [this] {
       showNormal();
       raise();

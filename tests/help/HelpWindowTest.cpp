@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "analysis/HRAnalWindow.h"
 #include "analysis/PhotDlg1Window.h"
+#include "analysis/SpClassWindow.h"
+#include "analysis/SpecMeasWindow.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "help/Getsstr.h"
@@ -23,6 +26,7 @@
 #include "help/HelpScratch.h"
 #include "help/HelpTxtWindow.h"
 #include "help/SearchState.h"
+#include "instruments/CCD_CamWindow.h"
 #include "instruments/PhotomtrWindow.h"
 #include "instruments/SpctrmtrWindow.h"
 #include "radio/PlsrAnalysisWindow.h"
@@ -296,6 +300,29 @@ TEST_F(HelpWiringFixture, EveryWindowsHelpOpensItsOwnList) {
   ASSERT_NE(resultsHelp, nullptr);
   resultsHelp->trigger();
   expectList("results list", "STEMnHlp.LST");
+
+  // The analysis tools of the menus: classification, the measuring engine and the diagram.
+  const std::pair<QMainWindow *, const char *> tools[] = {{&w.ClassifyWindow(), "ClassHlp.LST"},
+                                                          {&w.EngineWindow(), "MeasHlp.LST"},
+                                                          {&w.HRDiagram(), "HRAnalHlp.LST"}};
+  for (const auto &[tool, list] : tools) {
+    tool->show();
+    QAction *toolHelp = MenuBarAction(tool->menuBar(), "&Help");
+    ASSERT_NE(toolHelp, nullptr) << list;
+    EXPECT_TRUE(toolHelp->isVisible() && toolHelp->isEnabled()) << list;
+    toolHelp->trigger();
+    expectList(list, list);
+    tool->hide();
+  }
+
+  // The CCD camera.
+  prompter.clear();
+  w.OpenInstrument(InstCCD);
+  ASSERT_NE(w.ccdWindow(), nullptr);
+  ASSERT_TRUE(w.ccdWindow()->helpAction()->isEnabled());
+  w.ccdWindow()->helpAction()->trigger();
+  expectList("CCD camera", "CamHlp.LST");
+  w.ccdWindow()->close();
 
   // The radio panel's help menu, its receivers and the pulsar analysis.
   WritePulsarCatalogue();
