@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "help/InfoBox.h"
 #include "instruments/CCD_Cam.h"
 
 namespace stelo {
@@ -137,13 +138,22 @@ TCameraWindow::TCameraWindow(Camera &model, QWidget *parent) : QWidget(parent), 
   side->addWidget(info_);
   side->addStretch(1);
 
+  // The program's information window shows the notice on top of everything; a camera run without the main
+  // window (a test rig) shows it in its own label.
   model_.ShowInfo = [this](const std::string &title, const std::string &text) {
+    if (TInfoForm *notice = TInfoForm::Instance()) {
+      notice->ShowNotice(title, text);
+      return;
+    }
     QString t = Q(text);
     t.replace("\r\n", "\n");
     info_->setText("<b>" + Q(title).toHtmlEscaped() + "</b><br>" + t.toHtmlEscaped().replace("\n", "<br>"));
     info_->show();
   };
-  model_.HideInfo = [this] { info_->hide(); };
+  model_.HideInfo = [this] {
+    if (TInfoForm *notice = TInfoForm::Instance()) notice->hide();
+    info_->hide();
+  };
   model_.Post = [this](std::function<void()> call) {
     QMetaObject::invokeMethod(this, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
   };

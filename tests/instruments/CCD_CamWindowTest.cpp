@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "help/InfoBox.h"
 #include "instruments/CCD_CamWindow.h"
 #include "instruments/CameraRig.h"
 
@@ -63,6 +64,28 @@ TEST(CameraWindow, ControlsFollowTheModelAndTheTimersRunTheExposure) {
   win.close();
   EXPECT_FALSE(win.isVisible());
   EXPECT_FALSE(rig.camera->Visible);
+}
+
+// The catalogue download notice goes to the program's information window when there is one.
+TEST(CameraWindow, NoticesUseTheProgramsInformationWindow) {
+  CameraRig rig;
+  TCCDCam win(*rig.camera);
+  win.show();
+  {
+    TInfoForm notice;
+    rig.camera->ShowInfo("USNO-NVO Web Service", "Waiting for Data Download");
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(notice.windowTitle(), "USNO-NVO Web Service");
+    EXPECT_EQ(notice.label()->text(), "Waiting for Data Download");
+    rig.camera->HideInfo();
+    EXPECT_FALSE(notice.isVisible());
+  }
+  // Without it (the window run alone) the camera shows the notice itself.
+  rig.camera->ShowInfo("USNO-NVO Web Service", "Waiting for Data Download");
+  bool shown = false;
+  for (QLabel *label : win.findChildren<QLabel *>())
+    shown |= label->isVisible() && label->text().contains("Waiting for Data Download");
+  EXPECT_TRUE(shown);
 }
 
 TEST(CameraWindow, TheInfraredWindowHasItsOwnCaptionsAndSwitches) {
