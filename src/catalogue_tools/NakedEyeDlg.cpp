@@ -1,6 +1,8 @@
 // The catalogue builder dialog and the running of this unit's builders.
 #include "catalogue_tools/NakedEyeDlg.h"
 
+#include <optional>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -13,6 +15,7 @@
 #include "analysis/InfoList.h"
 #include "analysis/InfoListModel.h"
 #include "foundations/StringUt.h"
+#include "help/Pgr2Gage.h"
 #include "session/Options.h"
 #include "ui/Prompter.h"
 
@@ -121,7 +124,11 @@ bool CatalogueBuilderRunner::Run(int type) {
     ok = dlg.exec() == QDialog::Accepted;
   }
   if (!ok) return false;
-  CursorProgress progress;
+  // The program's progress window when the main window made it (with cancel); the wait cursor otherwise.
+  CursorProgress cursor;
+  std::optional<GaugeProgress> gauge;
+  if (TGaugeForm2 *window = TGaugeForm2::Instance()) gauge.emplace(*window);
+  BuilderProgress &progress = gauge ? static_cast<BuilderProgress &>(*gauge) : cursor;
   report_ = std::make_unique<InfoListObj>(prompter_);
   bool reported = false;
   if (type == BuildNakedEye) {

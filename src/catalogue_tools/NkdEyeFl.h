@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundations/Extended.h"
+#include "help/Progress.h"
 #include "instruments/Spectrum.h"
 #include "sky/Nkd_Eye.h"
 
@@ -90,6 +91,30 @@ public:
   void Show(const std::string &, const std::string &, int64_t, const std::string &) override {}
   bool Update(int64_t) override { return true; }
   void Hide() override {}
+};
+
+// A builder's progress shown in a progress window with time estimate and cancel: the input file as "Dir:",
+// the records done so far, and the run stops at the next update once the user confirmed the cancel.
+class GaugeProgress : public BuilderProgress {
+public:
+  explicit GaugeProgress(ProgressGauge &gauge) : gauge_(gauge) {}
+  void Show(const std::string &caption, const std::string &fileName, int64_t expected,
+            const std::string &cancelQuestion) override {
+    file_ = fileName;
+    gauge_.Begin(caption, fileName, static_cast<double>(expected), cancelQuestion);
+  }
+  bool Update(int64_t count) override {
+    if (!gauge_.Running()) return false;
+    gauge_.Update(file_, std::to_string(count), static_cast<double>(count));
+    return gauge_.Running();
+  }
+  void Hide() override {
+    if (gauge_.Running()) gauge_.Finish();
+  }
+
+private:
+  ProgressGauge &gauge_;
+  std::string file_;
 };
 
 // One line of the Bright Star Catalogue (5th revised edition, fixed columns): false when it gives no star.

@@ -1,6 +1,7 @@
 // Tests of the catalogue builders' dialog rules and of the naked-eye, quasar spectrum and 2MASS builders.
 #include "catalogue_tools/NkdEyeFl.h"
 #include "catalogue_tools/NakedEyeDlg.h"
+#include "help/Pgr2Gage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,43 @@ TEST(NakedEyeBuilder, ACancelledRunKeepsTheStarsReadSoFar) {
   builder.ReadBSC();
   EXPECT_TRUE(builder.success);
   EXPECT_EQ(builder.stars.size(), 20u) << "stopped at the second progress update (line 20)";
+}
+
+// In the progress window: the records read go to the gauge, and a confirmed Cancel stops the run at the
+// next update.
+TEST(NakedEyeBuilder, TheProgressWindowCountsAndItsCancelStopsTheRun) {
+  Scratch s;
+  std::string text;
+  for (int i = 0; i < 35; ++i) text += std::string(kAlnilam) + "\r\n";
+  NakedEyeParmsRec parms{s.put("CATALOG.DAT", text), 7, BuildNakedEye};
+  ScriptedPrompter prompter;
+  struct CancelAt20 : Gauge2Obj {
+    using Gauge2Obj::Gauge2Obj;
+    void Update(const std::string &dir, const std::string &count, double n) override {
+      Gauge2Obj::Update(dir, count, n);
+      if (n == 20) CancelClick();
+    }
+  } gauge(prompter);
+  prompter.answer(Answer::Yes);
+  GaugeProgress progress(gauge);
+  NkdEyeFlObj builder(parms, prompter, progress);
+  builder.ReadBSC();
+  EXPECT_EQ(gauge.Caption, "Processing Bright Star Catalog");
+  EXPECT_EQ(gauge.DirText, parms.InputName);
+  EXPECT_EQ(gauge.Records, "20");
+  EXPECT_EQ(prompter.last().text, "Cancel BSC Processing?");
+  EXPECT_FALSE(gauge.Running());
+  EXPECT_EQ(builder.stars.size(), 20u) << "the run stops at the update after the cancel";
+
+  // A run to the end finishes the window (OK shown, Cancel hidden).
+  Gauge2Obj plain(prompter);
+  GaugeProgress plainProgress(plain);
+  NkdEyeFlObj whole(parms, prompter, plainProgress);
+  whole.ReadBSC();
+  EXPECT_EQ(whole.stars.size(), 35u);
+  EXPECT_EQ(plain.Records, "30");
+  EXPECT_TRUE(plain.OkVisible);
+  EXPECT_FALSE(plain.CancelVisible);
 }
 
 TEST(NakedEyeBuilder, AMissingCatalogueIsReported) {
