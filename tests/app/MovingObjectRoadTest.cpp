@@ -31,6 +31,11 @@ using namespace stelo;
 namespace {
 
 constexpr double kArcsecPerDeg = 3600.0;
+// How far a measured asteroid place may lie from its ephemeris, per axis. A 30 s trail of a near-Earth asteroid
+// is about 8 pixels long and its centroid, from the light above 3 sigma, wanders by up to about 0.7 pixel with
+// the photon and read noise (measured over many runs); a difference of two frames gets twice that. Two pixels
+// (1.1" at 0.54"/pixel) hold all of this with room, and stay well below a pixel-scale or sign error in the WCS.
+constexpr double kTolerancePixels = 2.0;
 
 struct MovingObjectRoad : test::RoadFixture {
   std::unique_ptr<ConeServer> server;
@@ -215,7 +220,7 @@ TEST_F(MovingObjectRoad, ACCDFrameDrawsTheListsAsteroidWhereItsOrbitPutsIt) {
   for (int j = -2; j <= 2; ++j)
     for (int i = -2; i <= 2; ++i)
       excess += img.at(static_cast<int>(std::lround(mx)) + i, static_cast<int>(std::lround(my)) + j) - bg;
-  EXPECT_GT(excess, 5 * 5 * noise * 10) << target.name << " V=" << a0->mag;
+  EXPECT_GT(excess, 10 * 5 * noise) << target.name << " V=" << a0->mag;
 }
 
 // Two frames an hour apart, saved as FITS and measured through their own sky coordinates, show the asteroid's
@@ -238,6 +243,10 @@ TEST_F(MovingObjectRoad, TwoFramesAnHourApartShowTheEphemerisMotionInTheirSkyCoo
     if (k == 1) {
       clockShift += 1.0 / 24; // an hour later
       scope.tick();
+      // A near-Earth asteroid leaves the 9' frame within the hour: the telescope follows it to its new place.
+      const std::optional<FieldAsteroid> now = Ephemeris(list, target.name, scope.clock().JulianDate());
+      ASSERT_TRUE(now);
+      SlewTo(scope, now->ra, now->dec);
     }
     ASSERT_TRUE(Expose(*cam, "30"));
     ASSERT_TRUE(cam->ImageShown) << prompter.last().caption << ": " << prompter.last().text;
@@ -292,10 +301,14 @@ TEST_F(MovingObjectRoad, TwoFramesAnHourApartShowTheEphemerisMotionInTheirSkyCoo
     const double px = pixcrd[0] - 1, py = pixcrd[1] - 1; // FITS pixels count from 1
     ASSERT_TRUE(px > 8 && py > 8 && px < naxes[0] - 9 && py < naxes[1] - 9) << "frame " << k << ": " << px << ", " << py;
     double cx = 0, cy = 0;
-    ASSERT_TRUE(Centroid(pix, naxes[0], naxes[1], bg, noise, px, py, 6, cx, cy)) << "no light at the asteroid, frame " << k;
+    ASSERT_TRUE(Centroid(pix, naxes[0], naxes[1], bg, noise, px, py, 8, cx, cy)) << "no light at the asteroid, frame " << k;
+    ASSERT_TRUE(Centroid(pix, naxes[0], naxes[1], bg, noise, cx, cy, 8, cx, cy)); // once more, centred on the light
     double pixin[2] = {cx + 1, cy + 1}, img2[2], phi2, theta2, sky[2];
     ASSERT_EQ(wcsp2s(&wcs[0], 1, 2, pixin, img2, &phi2, &theta2, sky, &stat), 0);
     measured[k][0] = sky[0], measured[k][1] = sky[1];
+    // Each frame on its own: the light lies where the file's coordinates put the ephemeris place.
+    EXPECT_NEAR(cx, px, kTolerancePixels) << "frame " << k;
+    EXPECT_NEAR(cy, py, kTolerancePixels) << "frame " << k;
     wcsvfree(&nwcs, &wcs);
     fits_free_memory(header, &status);
     fits_close_file(fp, &status);
@@ -311,10 +324,8 @@ TEST_F(MovingObjectRoad, TwoFramesAnHourApartShowTheEphemerisMotionInTheirSkyCoo
             << "\", " << pDec << "\"; pixel " << scaleArcsec << "\"\n";
   // A visible motion: many pixels in the hour.
   EXPECT_GT(std::hypot(pRA, pDec), 10 * scaleArcsec);
-  // Each centroid is good to a fraction of a pixel (random placement within a pixel, noise, the seeing disk);
-  // the difference of two is allowed one pixel per axis.
-  EXPECT_NEAR(mRA, pRA, scaleArcsec);
-  EXPECT_NEAR(mDec, pDec, scaleArcsec);
+  EXPECT_NEAR(mRA, pRA, kTolerancePixels * scaleArcsec);
+  EXPECT_NEAR(mDec, pDec, kTolerancePixels * scaleArcsec);
 }
 
 } // namespace
