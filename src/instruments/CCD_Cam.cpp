@@ -6,9 +6,11 @@
 
 #include "foundations/DateTime.h"
 #include "foundations/DtUTdlg.h"
+#include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
 #include "foundations/Random.h"
 #include "foundations/StringUt.h"
+#include "instruments/Spectrum.h"
 #include "session/Login.h"
 #include "session/Options.h"
 #include "telescope/ObsLab.h"
@@ -53,6 +55,48 @@ void ObsLabCameraScope::ShowCameraMenuItem(CameraKind kind, bool on) {
   if (OnCameraMenuItem) OnCameraMenuItem(kind, on);
 }
 void ObsLabCameraScope::RestoreControls() { lab_.RestoreControls(); }
+
+std::vector<FieldStarRec> FrameAsteroids(TOrbitList &list, double raHours, double decDeg, double halfSizeArcmin,
+                                         Extended jdStart, Extended jdEnd) {
+  std::vector<FieldStarRec> out;
+  if (!list.Built()) return out;
+  // The same area as the frame's catalogue stars: the frame's half-size and half as much again.
+  FieldSpec spec;
+  const double r = halfSizeArcmin * 1.5 / 60.0;
+  spec.minDec = std::max(-90.0, decDeg - r);
+  spec.maxDec = std::min(90.0, decDeg + r);
+  const double c = std::cos(std::min(89.9, std::max(std::abs(spec.minDec), std::abs(spec.maxDec))) * static_cast<double>(DegToRad));
+  const double dRA = (spec.maxDec >= 90 || spec.minDec <= -90) ? 12.0 : std::min(12.0, r / c / 15.0);
+  spec.minRA = dRA >= 12.0 ? 0.0 : std::fmod(raHours - dRA + 24.0, 24.0);
+  spec.maxRA = dRA >= 12.0 ? 24.0 : std::fmod(raHours + dRA + 24.0, 24.0);
+  spec.limitMag = list.Select.MagLimit;
+  spec.centreRA = raHours;
+  spec.centreDec = decDeg;
+  spec.halfSize = static_cast<float>(halfSizeArcmin);
+  // The motion is measured over the exposure itself, so the end record is the orbit's place at jdEnd.
+  const Extended step = jdEnd - jdStart;
+  const double hours = static_cast<double>(step) * 24.0;
+  static const int32_t g2v = ParseSpectralType("G2V");
+  for (const FieldAsteroid &a : list.AsteroidsInField(spec, jdStart, step > 0 ? step : 1.0L / 24)) {
+    FieldStarRec s;
+    s.name = a.name;
+    s.ra = a.ra;
+    s.dec = a.dec;
+    s.vMag = a.mag;
+    s.bMinusV = 0.65f;
+    s.uMinusB = 0.195f;
+    s.bvAssigned = s.ubAssigned = true;
+    s.kind = kKindAsteroid;
+    s.spectralCode = g2v;
+    out.push_back(s);
+    if (step > 0) {
+      s.ra = std::fmod(a.ra + a.raRate * hours / (15.0 * 3600.0 * std::cos(a.dec * static_cast<double>(DegToRad))) + 24.0, 24.0);
+      s.dec = a.dec + a.decRate * hours / 3600.0;
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
 
 // ---------------------------------------------------------------------------------------------
 

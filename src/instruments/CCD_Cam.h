@@ -22,6 +22,7 @@ class Prompter;
 class SoundPlayer;
 class LogFileObj;
 class ObsLab;
+class TOrbitList;
 class UniformRandom;
 struct OptsRec;
 struct LoginRec;
@@ -82,6 +83,12 @@ public:
 private:
   ObsLab &lab_;
 };
+
+// The asteroids of the list in a camera frame centred on (raHours, decDeg) of the given half-size, for an exposure
+// from jdStart to jdEnd: two consecutive kind-2 records each, the start and the end position. An asteroid counts
+// when its start lies in the frame's catalogue area and it is not fainter than the list's asteroid limit.
+std::vector<FieldStarRec> FrameAsteroids(TOrbitList &list, double raHours, double decDeg, double halfSizeArcmin,
+                                         Extended jdStart, Extended jdEnd);
 
 // Which controls are enabled; the window mirrors these after every model call.
 struct CameraControls {

@@ -485,7 +485,18 @@ TRsltsListForm1 &TEnvironment1::Results() {
 void TEnvironment1::OpenInstrument(int inst) {
   if (inst == InstCCD || inst == InstIR) {
     const bool ir = inst == InstIR;
-    if (!cameraScope_) cameraScope_ = std::make_unique<ObsLabCameraScope>(Telescope().model());
+    if (!cameraScope_) {
+      cameraScope_ = std::make_unique<ObsLabCameraScope>(Telescope().model());
+      // The asteroids of the observable list in the frame, trailed over the exposure.
+      cameraScope_->OnMovingObjects = [this](Extended jdStart, Extended jdEnd) {
+        if (!env_.OrbitList) return std::vector<FieldStarRec>{};
+        const ObsLab &lab = Telescope().model();
+        const double half = std::max(lab.CCDWidthArcmin, lab.CCDHeightArcmin) / 2.0;
+        const double halfIR = std::max(lab.IRWidthArcmin, lab.IRHeightArcmin) / 2.0;
+        return FrameAsteroids(*env_.OrbitList, static_cast<double>(lab.PointRA), static_cast<double>(lab.PointDec),
+                              std::max(half, halfIR), jdStart, jdEnd);
+      };
+    }
     std::unique_ptr<Camera> &model = ir ? ir_ : ccd_;
     std::unique_ptr<TCameraWindow> &window = ir ? irWindow_ : ccdWindow_;
     if (!model) {
