@@ -122,15 +122,15 @@ TEST(SpectralTypeRoundTrip, GeneratedTypes) {
 
 // Text -> code -> text over the whole code space, except where the text form is ambiguous by design.
 TEST(SpectralTypeRoundTrip, AllTableCombinations) {
-  std::vector<int32_t> slots{0};
-  for (const auto &e : kLuminosityTable) slots.push_back(e.code);
-  for (const auto &e : kSpectralPrefixTable) slots.push_back(e.code);
+  std::vector<int32_t> slotCodes{0};
+  for (const auto &e : kLuminosityTable) slotCodes.push_back(e.code);
+  for (const auto &e : kSpectralPrefixTable) slotCodes.push_back(e.code);
   std::vector<int32_t> pecs{0};
   for (const auto &e : kPeculiarityTable) pecs.push_back(e.code);
   int checked = 0;
   for (int ci = 0; ci < static_cast<int>(kSpectralClassTable.size()); ++ci)
     for (int m = 0; m <= 99; m += (m == 95 ? 4 : 5))
-      for (int32_t slot : slots)
+      for (int32_t slot : slotCodes)
         for (int32_t pec : pecs) {
           const bool prefix = slot == 21 || slot == 61 || slot == 12 || slot == 31 || slot == 51 || slot == 71;
           if (m == 0 && (prefix || ci < kClassesWithoutZeroSubclass)) continue; // subclass 0 not printed
