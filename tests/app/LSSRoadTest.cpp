@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -157,7 +158,14 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
     }
     ASSERT_GE(clicked, 3) << "too few listed galaxies in the view";
     ASSERT_GE(static_cast<int>(ms->SelectionList.size()), 3);
-    // And one point of empty sky far from every galaxy is taken as the sky.
+    const bool shots = std::getenv("STELO_SHOTS") != nullptr && measured == 0;
+    if (shots) { // the telescope view with the selected galaxies (only when STELO_SHOTS is set)
+      std::filesystem::create_directories("/tmp/stelo-shots");
+      view.RedrawView();
+      panel->SyncFromModel();
+      EXPECT_TRUE(panel->grab().save("/tmp/stelo-shots/multispec-selections.png"));
+      EXPECT_TRUE(w.multiSpecWindow()->grab().save("/tmp/stelo-shots/multispec-control.png"));
+    }
     const int before = static_cast<int>(ms->List.Count());
     ASSERT_TRUE(ms->Init("5"));
     ms->Go();
@@ -167,6 +175,15 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
     ASSERT_NE(w.multiSpecWindow()->listWindow(), nullptr);
     EXPECT_TRUE(w.multiSpecWindow()->listWindow()->isVisible());
 
+    if (shots) { // the list of spectra and the first spectrum
+      TMSpecListForm1 *lw = w.multiSpecWindow()->listWindow();
+      EXPECT_TRUE(lw->grab().save("/tmp/stelo-shots/multispec-list.png"));
+      ms->List.ShowSpectrum(0);
+      ASSERT_NE(lw->spectrumWindow(0), nullptr);
+      lw->spectrumWindow(0)->resize(450, 240);
+      EXPECT_TRUE(lw->spectrumWindow(0)->grab().save("/tmp/stelo-shots/multispec-spectrum.png"));
+      ms->List.CloseSpectrum(0);
+    }
     // Save them all under their names, then measure each one in the engine.
     prompter.answer(Answer::Yes);
     const int saved = ms->List.SaveAll();
