@@ -103,7 +103,7 @@ void MultiSpecControl::RemoveSelection(int index) {
   Changed();
 }
 
-void MultiSpecControl::ClearSelections() {
+void MultiSpecControl::ClearSelections(bool redraw) {
   SelectionList.clear();
   Highlighted = -1;
   Controls.clearObjects = Controls.init = Controls.stop = Controls.go = Controls.viewSave = false;
@@ -112,7 +112,7 @@ void MultiSpecControl::ClearSelections() {
   SNText = ObjectsText = "0";
   ExposureText = FixedText(2, ExposureMinutes);
   List.BaseNumber = List.Count() + 1; // new selections continue the numbering
-  Redraw();
+  if (redraw) Redraw();
   Changed();
 }
 

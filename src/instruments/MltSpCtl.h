@@ -103,7 +103,8 @@ public:
   int FindSelection(double x, double y, double radius) const;
   void AddSelection(const FieldStarRec &record);
   void RemoveSelection(int index);
-  void ClearSelections();
+  // redraw: false while the view itself is reloading its field (it drops its marks on its own).
+  void ClearSelections(bool redraw = true);
   // A left click: pick.kind 0 the field's star pick.index, 1 its galaxy pick.index, else empty sky.
   void LeftClick(double x, double y, const FieldPick &pick);
   // A right click: the question about removing the selection under the point.

@@ -130,7 +130,7 @@ void TMultSpCntrl::SyncFromModel() {
   const MultiSpecControls &c = model_.Controls;
   select_->setEnabled(c.selectObjects);
   clear_->setEnabled(c.clearObjects);
-  viewSave_->setEnabled(c.viewSave || (!listWindow_ || !listWindow_->isVisible()) && model_.List.Count() > 0);
+  viewSave_->setEnabled(c.viewSave);
   objectsMenu_->setEnabled(c.objectsMenu);
   init_->setEnabled(c.init);
   go_->setEnabled(c.go);

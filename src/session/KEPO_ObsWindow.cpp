@@ -580,7 +580,7 @@ void TEnvironment1::OpenInstrument(int inst) {
         else multiSpec_->LeftClick(x, y, pick);
       };
       lab.view().OnMultiSpecClear = [this] {
-        if (!multiSpec_->SelectionList.empty()) multiSpec_->ClearSelections();
+        if (!multiSpec_->SelectionList.empty()) multiSpec_->ClearSelections(false);
       };
       multiSpecWindow_ = std::make_unique<TMultSpCntrl>(*multiSpec_, prompter_, nullptr);
       multiSpecWindow_->PrintSelectionField = [this] { Telescope().PrintSkyImage1Click(); };
