@@ -64,10 +64,10 @@ TEST(LSSFieldLines, DisplayLineShowsWholeHoursAndMinutesWithTheirSignAndCarry) {
     float ra, dec;
     const char *text;
   } cases[] = {
-      {12.75f, 29.5f, " 12Hr 45Min   29\xC2\xB0 30'"},
-      {8.25f, -0.5f, "  8Hr 15Min   -0\xC2\xB0 30'"},
-      {12.9999f, -29.9999f, " 13Hr 00Min  -30\xC2\xB0 00'"}, // minutes rounding to 60 carry
-      {0.0f, 5.01f, "  0Hr 00Min    5\xC2\xB0 01'"},
+      {12.75f, 29.5f, "  12Hr 45Min   29\xC2\xB0 30'"},
+      {8.25f, -0.5f, "   8Hr 15Min   -0\xC2\xB0 30'"},
+      {12.9999f, -29.9999f, "  13Hr 00Min  -30\xC2\xB0 00'"}, // minutes rounding to 60 carry
+      {0.0f, 5.01f, "   0Hr 00Min    5\xC2\xB0 01'"},
   };
   for (const Case &c : cases) {
     const std::string line = LSSFieldDisplayLine({"F.HTL", c.ra, c.dec, "Coma"});
