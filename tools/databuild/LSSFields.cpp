@@ -22,11 +22,11 @@ std::string FieldFileName(double startRA) {
   return buf;
 }
 
-// "Strip 08h30m-09h00m".
+// "Strip 08h30-09h00" (17 characters: the width of the name column of the field list window).
 std::string FieldName(double startRA, double endRA) {
   const int a = static_cast<int>(std::lround(startRA * 60)), b = static_cast<int>(std::lround(endRA * 60));
   char buf[48];
-  std::snprintf(buf, sizeof buf, "Strip %02dh%02dm-%02dh%02dm", a / 60, a % 60, b / 60, b % 60);
+  std::snprintf(buf, sizeof buf, "Strip %02dh%02d-%02dh%02d", a / 60, a % 60, b / 60, b % 60);
   return buf;
 }
 
