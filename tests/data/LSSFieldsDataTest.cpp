@@ -52,7 +52,7 @@ TEST(DataLSSFields, FieldsTileTheStripAndTheirHotListsHoldEveryBrightCatalogueGa
   for (const LSSFieldRec &f : fields) {
     SCOPED_TRACE(f.FieldName);
     EXPECT_LE(f.FieldFile.size(), kLSSFieldFileLen);
-    EXPECT_LE(f.FieldName.size(), kLSSFieldNameLen);
+    EXPECT_LE(f.FieldName.size(), 17u) << "the name column of the field list window";
     EXPECT_NEAR(f.FieldDec, 29.5, 1e-4);
     // Fields follow each other without gaps or overlaps in right ascension.
     EXPECT_NEAR(f.FieldRA - 0.25, prevEnd, 1e-4);
