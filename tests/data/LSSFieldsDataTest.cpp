@@ -95,21 +95,24 @@ TEST(DataLSSFields, FieldsTileTheStripAndTheirHotListsHoldEveryBrightCatalogueGa
   std::printf("%zu survey fields, %d galaxies\n", fields.size(), total);
 }
 
-TEST(DataLSSFields, ComaFieldsHoldTheClusterGalaxiesAtTheirRedshifts) {
+TEST(DataLSSFields, ComaFieldsHoldTheClustersBrightestGalaxies) {
   const std::string pgm = ProgramPath(kProgramDir);
   STELO_NEEDS_DATA(FileExists(pgm + "LSS1230.HTL") && FileExists(pgm + "LSS1300.HTL"),
                    "the survey fields have not been built");
-  // NGC 4889 (12h 59.6m) and NGC 4874 (12h 59.6m) lie in the field 12h30m-13h00m.
-  std::string bytes;
-  ASSERT_EQ(ReadFileBytes(pgm + "LSS1230.HTL", bytes), 0);
-  std::vector<HotListRec> recs;
-  ASSERT_EQ(DecodeHotListFile(bytes, recs), 0);
-  std::set<std::string> names;
-  for (const HotListRec &r : recs) names.insert(r.Name);
-  EXPECT_TRUE(names.count("NGC 4889"));
-  EXPECT_TRUE(names.count("NGC 4874"));
-  // The richest fields of the strip are the two beside Coma.
-  EXPECT_GT(recs.size(), 100u);
+  // The two brightest Coma galaxies lie either side of 13h: NGC 4874 (12h 59m 36s) in the field 12h30-13h00,
+  // NGC 4889 (13h 00m 08s) in the field 13h00-13h30.
+  for (const auto &[file, name] : {std::pair{"LSS1230.HTL", "NGC 4874"}, std::pair{"LSS1300.HTL", "NGC 4889"}}) {
+    SCOPED_TRACE(file);
+    std::string bytes;
+    ASSERT_EQ(ReadFileBytes(pgm + file, bytes), 0);
+    std::vector<HotListRec> recs;
+    ASSERT_EQ(DecodeHotListFile(bytes, recs), 0);
+    std::set<std::string> names;
+    for (const HotListRec &r : recs) names.insert(r.Name);
+    EXPECT_TRUE(names.count(name)) << name;
+    // The richest fields of the strip are the two beside Coma.
+    EXPECT_GT(recs.size(), 100u);
+  }
 }
 
 } // namespace

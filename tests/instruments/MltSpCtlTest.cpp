@@ -477,7 +477,7 @@ TEST(MultiSpec, OneCountedChannelIsSavedAsOneAndTheRestAsZero) {
   EXPECT_EQ(lines, kMSpecChannels);
   for (size_t at = 0; (at = text.find(" 1.000000\r\n", at)) != std::string::npos; ++at) ++ones;
   EXPECT_EQ(ones, 1);
-  EXPECT_EQ(text.substr(0, 19), "3700.00 0.000000\r\n");
+  EXPECT_EQ(text.substr(0, 18), "3700.00 0.000000\r\n");
 }
 
 TEST(MultiSpec, SavedSpectrumLoadsInTheMeasuringEngineWithItsWavelengthsAndValues) {
