@@ -47,6 +47,8 @@
 #include "instruments/Spctrmtr.h"
 #include "sky/ConeService.h"
 #include "instruments/SpctrmtrWindow.h"
+#include "instruments/MltSpCtl.h"
+#include "instruments/MltSpCtlWindow.h"
 #include "session/LoginDlg.h"
 #include "telescope/HotList.h"
 #include "ui/Cursors.h"
@@ -460,6 +462,7 @@ TObsrvtry &TEnvironment1::Telescope() {
       if (photometer_ && photometer_->Visible) photometer_->Close();
       if (ccd_ && ccd_->Visible) ccd_->Close();
       if (ir_ && ir_->Visible) ir_->Close();
+      if (multiSpec_ && multiSpec_->Visible && !multiSpec_->TimerOn) multiSpec_->Close();
     };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
@@ -551,6 +554,39 @@ void TEnvironment1::OpenInstrument(int inst) {
     }
     spectrometerWindow_->show();
     spectrometerWindow_->raise();
+    return;
+  }
+  if (inst == InstMultiSpec) {
+    if (!multiSpec_) {
+      ObsLab &lab = Telescope().model();
+      multiSpecScope_ = std::make_unique<ObsLabMultiSpecScope>(lab);
+      multiSpec_ = std::make_unique<MultiSpecControl>(env_.OptsWork, *multiSpecScope_, prompter_, sound_, 0);
+      multiSpec_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpLstHlp); };
+      auto before = std::make_shared<std::pair<bool, bool>>(true, true);
+      multiSpecScope_->OnMainMenus = [this, before](bool on) {
+        MenuItem &file = env_.Menu("&File"), &scopes = env_.Menu("Tele&scopes");
+        if (!on) {
+          *before = {file.Enabled, scopes.Enabled};
+          file.Enabled = scopes.Enabled = false;
+        } else {
+          file.Enabled = before->first;
+          scopes.Enabled = before->second;
+        }
+        SyncFromModel();
+      };
+      // The telescope view's clicks select targets; a new instrument field empties the selection.
+      lab.view().OnMultiSpecSelect = [this](double x, double y, const FieldPick &pick) {
+        if (pick.kind == -2) multiSpec_->RightClick(x, y);
+        else multiSpec_->LeftClick(x, y, pick);
+      };
+      lab.view().OnMultiSpecClear = [this] {
+        if (!multiSpec_->SelectionList.empty()) multiSpec_->ClearSelections(false);
+      };
+      multiSpecWindow_ = std::make_unique<TMultSpCntrl>(*multiSpec_, prompter_, nullptr);
+      multiSpecWindow_->PrintSelectionField = [this] { Telescope().PrintSkyImage1Click(); };
+    }
+    multiSpecWindow_->show();
+    multiSpecWindow_->raise();
     return;
   }
   if (inst != InstPhotometer) {
@@ -1047,6 +1083,7 @@ void TEnvironment1::closeEvent(QCloseEvent *event) {
     }
     if (photometerWindow_) photometerWindow_->hide();
     if (spectrometerWindow_) spectrometerWindow_->hide();
+    if (multiSpecWindow_) multiSpecWindow_->hide();
     env_.Shutdown();
     SyncFromModel();
     event->accept();

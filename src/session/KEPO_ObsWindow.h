@@ -22,6 +22,9 @@ class TPhotometer;
 class ObsLabSpectrometerScope;
 class Spectrometer;
 class TSpectrometer;
+class ObsLabMultiSpecScope;
+class MultiSpecControl;
+class TMultSpCntrl;
 class TRsltsListForm1;
 class HelpDesk;
 class TInfoForm;
@@ -132,6 +135,9 @@ public:
   // The spectrometer and its window, made when the spectrometer is first opened; null before.
   Spectrometer *spectrometer() const { return spectrometer_.get(); }
   TSpectrometer *spectrometerWindow() const { return spectrometerWindow_.get(); }
+  // The multi-channel spectrometer and its control window, made when it is first opened; null before.
+  MultiSpecControl *multiSpec() const { return multiSpec_.get(); }
+  TMultSpCntrl *multiSpecWindow() const { return multiSpecWindow_.get(); }
   // The help windows and the information and progress windows, each made once with the main window.
   HelpDesk &helpDesk() const { return *help_; }
   TInfoForm &infoForm() const { return *info_; }
@@ -238,6 +244,9 @@ private:
   std::unique_ptr<ObsLabSpectrometerScope> spectrometerScope_;
   std::unique_ptr<Spectrometer> spectrometer_;
   std::unique_ptr<TSpectrometer> spectrometerWindow_;
+  std::unique_ptr<ObsLabMultiSpecScope> multiSpecScope_;
+  std::unique_ptr<MultiSpecControl> multiSpec_;
+  std::unique_ptr<TMultSpCntrl> multiSpecWindow_;
   std::unique_ptr<ObsLabCameraScope> cameraScope_;
   std::unique_ptr<Camera> ccd_, ir_;
   std::unique_ptr<TCameraWindow> ccdWindow_, irWindow_;

@@ -34,6 +34,7 @@
 #include "session/Options.h"
 #include "telescope/HotList.h"
 #include "telescope/HotListWindow.h"
+#include "telescope/LSSFieldsWindow.h"
 #include "ui/Bitmaps.h"
 #include "ui/Prompter.h"
 #include "ui/SlewKeys.h"
@@ -213,6 +214,12 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   model_.ShowHotList = [this] { hotListForm_->ShowModal(); };
   model_.ConfirmHotListSlew = [this] { return coordsDlg_->ConfirmListTarget(); };
+  // The survey field list of the large-scale-structure exercise: made once, read at its first showing.
+  {
+    auto fields = std::make_shared<LSSFieldsObj>(model_.opts(), prompter_);
+    auto *fieldsForm = new TLSSFieldsForm1(*fields, prompter_, this);
+    model_.ChooseLSSField = [fields, fieldsForm] { return fieldsForm->Choose(); };
+  }
   starDataAct_ = menuBar()->addAction("Star Data &List", this, [this] {
     if (ShowStarDataList) ShowStarDataList();
   });

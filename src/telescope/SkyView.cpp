@@ -681,11 +681,13 @@ double SkyView::SlitBrightness() {
 
 bool SkyView::Click(int x, int y, bool left) {
   const OptsRec &o = lab_.opts();
-  if (!(o.EditMode || lab_.Exercise == ExerciseAllInstruments || lab_.Exercise == ExerciseMovingObject)) return false;
+  // The multi-channel spectrometer's selection counts in every exercise (the survey exercise needs it).
+  const bool multiSpec = !FinderView && InstIndex == InstMultiSpec && MultiSpecSelecting;
+  if (!(o.EditMode || lab_.Exercise == ExerciseAllInstruments || lab_.Exercise == ExerciseMovingObject) && !multiSpec)
+    return false;
   if (!GeomValid) return false;
   GSCFieldObj &field = *CurrentField();
   const double px = x + WindowLeft() - BuiltOffsetX, py = y + WindowTop() - BuiltOffsetY;
-  const bool multiSpec = !FinderView && InstIndex == InstMultiSpec && MultiSpecSelecting;
   if (!left) {
     if (multiSpec && OnMultiSpecSelect) OnMultiSpecSelect(px, py, FieldPick{-2, -1});
     return false;

@@ -50,6 +50,7 @@
 #include "sky/Nkd_Eye.h"
 #include "sky/Star_Cat.h"
 #include "telescope/HotList.h"
+#include "telescope/LSSFields.h"
 #include "ui/Bitmaps.h"
 #include "ui/Cursors.h"
 #include "ui/Prompter.h"
@@ -1240,6 +1241,48 @@ const ReaderRow kReaders[] = {
                                       {"Catalog Data File Processing Error!", "Required parameter missing in catalog data."},
                                       {"B1 Data Conversion Error!", "Record contains non-numeric data, B1 entry skipped!"}};
      }},
+    {"LSSFieldList",
+     [](Scratch &) {
+       return std::vector<std::string>{
+           "\"LSS1230.HTL\" 12.7500 29.5000 \"Strip 12h30m-13h00m\"\r\n'LSS1300.HTL' 13.25 29.5 'Coma \"east\"'\r\n\r\n",
+           std::string()};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       OptsRec opts;
+       opts.PgmDir = s.path("");
+       opts.LSSFldList = "case.LST";
+       s.put("case.LST", bytes);
+       LSSFieldsObj fields(opts, prompter);
+       fields.PrepareShow();
+       EXPECT_EQ(fields.Fields.size(), fields.Lines.size());
+       for (const LSSFieldRec &f : fields.Fields) {
+         EXPECT_FALSE(f.FieldFile.empty());
+         EXPECT_LE(f.FieldFile.size(), kLSSFieldFileLen);
+         EXPECT_LE(f.FieldName.size(), kLSSFieldNameLen);
+         EXPECT_TRUE(std::isfinite(f.FieldRA) && std::isfinite(f.FieldDec));
+       }
+       return prompter.shown().empty();
+     },
+     [](Scratch &s) { return std::vector<Documented>{{"File Error!", "Cannot access LSS fields file " + s.path("case.LST")}}; }},
+    {"LSSFieldFile",
+     [](Scratch &) {
+       return std::vector<std::string>{"\"NGC 4889\" 12.962139 28.245 \r\n'125930+2758' 12.9583 28.2 \r\n", std::string()};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       const std::string path = s.put("case.TXT", bytes);
+       std::filesystem::remove(s.root() / "case.HTL");
+       const bool ok = ConvertLSSFieldFile(path, prompter);
+       std::string out;
+       if (ok) {
+         EXPECT_EQ(ReadFileBytes(s.path("case.HTL"), out), 0);
+         std::vector<HotListRec> recs;
+         EXPECT_EQ(DecodeHotListFile(out, recs), 0) << "the written hot list cannot be read back";
+       } else {
+         EXPECT_FALSE(FileExists(s.path("case.HTL"))) << "a refused field file left a hot list";
+       }
+       return ok;
+     },
+     [](Scratch &s) { return std::vector<Documented>{{"File Error!", "Cannot access LSS field file " + s.path("case.TXT")}}; }},
 };
 
 class FileReaders : public ::testing::TestWithParam<ReaderRow> {};

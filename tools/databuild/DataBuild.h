@@ -340,4 +340,17 @@ inline constexpr float kNakedEyeFileLimit = 7.0f;
 // Writes "NkdEye.dat" into the program directory and adds it to the manifest; returns the number of stars.
 int WriteNakedEyeFile(const BuildConfig &cfg);
 
+// The large-scale-structure survey fields (see LSSFields.cpp): the northern strip RA 8h-17h, Dec 26.5-32.5
+// in fields of half an hour of right ascension, each with the catalogue galaxies brighter than the limit.
+inline constexpr double kLSSStripFirstRA = 8.0, kLSSStripLastRA = 17.0; // hours
+inline constexpr double kLSSStripMinDec = 26.5, kLSSStripMaxDec = 32.5; // degrees
+inline constexpr double kLSSFieldWidthRA = 0.5;                          // hours
+inline constexpr float kLSSSurveyLimitV = 15.0f;
+struct LSSFieldsReport {
+  int fields = 0, galaxies = 0, fewest = 0, most = 0;
+};
+// Writes the field list (LSSFields.LST) and one hot list per field into the program directory, from the
+// galaxy catalogue written before.
+LSSFieldsReport WriteLSSFields(const BuildConfig &cfg);
+
 } // namespace stelo::databuild

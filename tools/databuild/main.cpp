@@ -139,6 +139,10 @@ int main(int argc, char **argv) {
                 qr.written, qr.veron, qr.sdss, qr.sdssMatched, qr.bvAssigned, qr.meanBV, qr.ubAssigned, qr.meanUB);
     std::printf("KEPO_VStrs.DAT: %d variable stars\n", BuildVariableStarCatalogue(cfg));
     step("Galaxy, quasar and variable-star catalogues written");
+    const LSSFieldsReport lss = WriteLSSFields(cfg);
+    std::printf("LSSFields.LST: %d survey fields, %d galaxies (%d to %d per field)\n", lss.fields, lss.galaxies,
+                lss.fewest, lss.most);
+    step("Survey fields written");
     const ClassificationReport cls = BuildClassification(cfg);
     std::printf("Spectra exercises: %d atlas standards, %d program stars, %d spectral lines, %s %d stars, %d "
                 "comparison lines, Hubble.HTL %d galaxies\n",

@@ -1,0 +1,300 @@
+// The large-scale-structure exercise, headless, on the real sky: demonstration start, the exercise, the 4 m
+// telescope, two survey fields beside Coma loaded as hot lists, a slew to each, multi-object spectra of the
+// field's galaxies in the telescope view, saved, read into the measuring engine and measured; the velocities
+// agree with the catalogue's. And the faintest galaxies the survey lists reach a measurable S/N.
+#include <QApplication>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "analysis/PhotDlg1.h"
+#include "analysis/SpecMeas.h"
+#include "foundations/PathUt.h"
+#include "foundations/StringUt.h"
+#include "instruments/MltSpCtl.h"
+#include "instruments/MltSpCtlWindow.h"
+#include "instruments/MltSpDspWindow.h"
+#include "session/KEPO_ObsWindow.h"
+#include "sky/GlxyCat.h"
+#include "telescope/HotList.h"
+#include "telescope/LSSFields.h"
+#include "telescope/ObsLabWindow.h"
+#include "telescope/SkyView.h"
+
+#include "app/RedshiftMatch.h"
+#include "app/RoadFixture.h"
+#include "ScratchDir.h"
+#include "instruments/MultiSpecRig.h"
+
+using namespace stelo;
+
+namespace {
+
+constexpr double kC = 299792.458;
+
+// The catalogue's galaxies by name.
+std::map<std::string, GalaxyCatRec> Catalogue() {
+  std::map<std::string, GalaxyCatRec> out;
+  std::string bytes;
+  EXPECT_EQ(ReadFileBytes(ProgramPath(STELO_PROGRAM_DIR) + "KEPO_GLX.DAT", bytes), 0);
+  for (size_t i = 0; i + kGalaxyCatRecSize <= bytes.size(); i += kGalaxyCatRecSize) {
+    const GalaxyCatRec g = ReadGalaxyCatRec(reinterpret_cast<const uint8_t *>(bytes.data()) + i);
+    out.emplace(GalaxyRecName(g), g);
+  }
+  return out;
+}
+
+double Separation(double ra1, double dec1, double ra2, double dec2) { // degrees, small angles
+  const double dx = (ra1 - ra2) * 15 * std::cos(dec1 * M_PI / 180), dy = dec1 - dec2;
+  return std::hypot(dx, dy);
+}
+
+struct LSSRoad : test::RoadFixture {
+  // A spring night: at 06:00 UT on 15 April 2010 Coma is near the meridian of the college site.
+  void SetUp() override {
+    test::RoadFixture::SetUp();
+    ClockSource = [] { return EncodeDateSerial(2010, 4, 15) + 6.0 / 24; };
+  }
+  std::vector<std::string> RequiredFiles() const override {
+    return {"CGSC/TABLES/REGIONS.BIN", "KEPO_GLX.DAT", "LSSFields.LST", "LSS1230.HTL", "LSS1300.HTL",
+            "ZOBJECTS.LST", "SPECTRA/GALAXIES/GLXYTMPL.SP"};
+  }
+  void ConfigureOptions(OptsRec &o) override {
+    o.ObjID = true;
+    o.ZLnsCat = "ZOBJECTS.LST";
+  }
+};
+
+TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogueVelocities) {
+  const std::map<std::string, GalaxyCatRec> catalogue = Catalogue();
+  TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
+  ASSERT_TRUE(w.StartUp());
+  Environment &env = w.model();
+  w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseLargeScaleStructure)); });
+  for (int i = 0; i < 10 && env.Stage != 3; ++i) w.Run([&] { env.TitleTimerTimer(); });
+  ASSERT_EQ(env.Exercise, ExerciseLargeScaleStructure);
+  w.Run([&] { env.AccessScope(2); }); // the 4 m telescope
+  for (int i = 0; i < 100 && env.OptScope != 2; ++i) w.Run([&] { env.ScopeTimerTimer(); });
+  ASSERT_EQ(env.OptScope, 2);
+  w.Run([&] { env.OpenDome(); });
+  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
+  w.Run([&] { env.SetOpticalSwitch(true); });
+  TObsrvtry *panel = w.telescopePanel();
+  ASSERT_NE(panel, nullptr);
+  ObsLab &scope = panel->model();
+  scope.Activate();
+  scope.tick();
+  scope.ToggleTracking();
+  EXPECT_TRUE(scope.HotListMenu().loadVisible);
+
+  // "&Load Hot List..." shows the field list; the student picks a field by its hot list file.
+  LSSFieldsObj fields(scope.opts(), prompter);
+  std::string wanted;
+  scope.ChooseLSSField = [&]() -> std::optional<std::string> {
+    fields.PrepareShow();
+    for (size_t i = 0; i < fields.Fields.size(); ++i)
+      if (fields.Fields[i].FieldFile == wanted) fields.LoadSelected(static_cast<int>(i));
+    return fields.ResultOk ? std::optional<std::string>(fields.Chosen.FieldFile) : std::nullopt;
+  };
+
+  const int exercise = ExerciseLargeScaleStructure;
+  ObsResultsObj results(prompter, scope.opts(), exercise);
+  SpectrumEngine engine(scope.opts(), results, exercise, prompter);
+  int measured = 0;
+  double worst = 0, sumSq = 0;
+  for (const char *file : {"LSS1230.HTL", "LSS1300.HTL"}) {
+    SCOPED_TRACE(file);
+    wanted = file;
+    prompter.clear();
+    scope.LoadHotList();
+    ASSERT_EQ(prompter.last().caption, "Hot List Loaded");
+    EXPECT_EQ(scope.opts().CurHotList, file);
+    HotListObj &list = scope.hotList();
+    ASSERT_GT(list.Count(), 20);
+
+    // The pointing that holds the most listed galaxies within 5 arc minutes.
+    int best = 0, bestCount = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+      int n = 0;
+      for (int j = 0; j < list.Count(); ++j)
+        if (Separation(static_cast<double>(list.Entry(i)->RA), static_cast<double>(list.Entry(i)->Dec),
+                       static_cast<double>(list.Entry(j)->RA), static_cast<double>(list.Entry(j)->Dec)) < 5.0 / 60)
+          ++n;
+      if (n > bestCount) bestCount = n, best = i;
+    }
+    const HotListRec target = *list.Entry(best);
+    SlewTo(scope, static_cast<double>(target.RA), static_cast<double>(target.Dec));
+    scope.view().SetViewSelector(0);
+    scope.view().SetInstrumentPos(scope.view().InstrumentItems().size() == 5 ? InstMultiSpec : InstMultiSpec - 1);
+    ASSERT_EQ(scope.view().InstIndex, InstMultiSpec);
+    scope.view().RedrawView();
+
+    const int inst = scope.Access();
+    ASSERT_EQ(inst, InstMultiSpec);
+    w.OpenInstrument(inst);
+    MultiSpecControl *ms = w.multiSpec();
+    ASSERT_NE(ms, nullptr);
+    ASSERT_NE(w.multiSpecWindow(), nullptr);
+    EXPECT_TRUE(w.multiSpecWindow()->isVisible());
+    EXPECT_TRUE(ms->Visible);
+    ms->ClearObjects();
+    ms->SelectObjects();
+
+    // Click every listed galaxy in the telescope view.
+    SkyView &view = scope.view();
+    std::map<std::string, const HotListRec *> listed;
+    for (int i = 0; i < list.Count(); ++i) listed[list.Entry(i)->Name] = list.Entry(i);
+    int clicked = 0;
+    for (const FieldGalaxyRec &g : view.InstrumentField().galaxies) {
+      if (!listed.count(g.name)) continue;
+      const int x = static_cast<int>(std::lround(g.screenX - view.WindowLeft() + view.BuiltOffsetX));
+      const int y = static_cast<int>(std::lround(g.screenY - view.WindowTop() + view.BuiltOffsetY));
+      if (x < 5 || y < 5 || x >= SkyView::W - 5 || y >= SkyView::W - 5) continue;
+      view.Click(x, y, true);
+      ++clicked;
+    }
+    ASSERT_GE(clicked, 3) << "too few listed galaxies in the view";
+    ASSERT_GE(static_cast<int>(ms->SelectionList.size()), 3);
+    const bool shots = std::getenv("STELO_SHOTS") != nullptr && measured == 0;
+    if (shots) { // the telescope view with the selected galaxies (only when STELO_SHOTS is set)
+      std::filesystem::create_directories("/tmp/stelo-shots");
+      view.RedrawView();
+      panel->SyncFromModel();
+      EXPECT_TRUE(panel->grab().save("/tmp/stelo-shots/multispec-selections.png"));
+      EXPECT_TRUE(w.multiSpecWindow()->grab().save("/tmp/stelo-shots/multispec-control.png"));
+    }
+    const int before = static_cast<int>(ms->List.Count());
+    ASSERT_TRUE(ms->Init("5"));
+    ms->Go();
+    ms->tick(); // test mode: the whole exposure at once
+    ms->AfterTick();
+    ASSERT_EQ(ms->List.Count(), before + static_cast<int>(ms->SelectionList.size()));
+    ASSERT_NE(w.multiSpecWindow()->listWindow(), nullptr);
+    EXPECT_TRUE(w.multiSpecWindow()->listWindow()->isVisible());
+
+    if (shots) { // the list of spectra and the first spectrum
+      TMSpecListForm1 *lw = w.multiSpecWindow()->listWindow();
+      EXPECT_TRUE(lw->grab().save("/tmp/stelo-shots/multispec-list.png"));
+      ms->List.ShowSpectrum(0);
+      ASSERT_NE(lw->spectrumWindow(0), nullptr);
+      lw->spectrumWindow(0)->resize(450, 240);
+      EXPECT_TRUE(lw->spectrumWindow(0)->grab().save("/tmp/stelo-shots/multispec-spectrum.png"));
+      ms->List.CloseSpectrum(0);
+    }
+    // Save them all under their names, then measure each one in the engine.
+    prompter.answer(Answer::Yes);
+    const int saved = ms->List.SaveAll();
+    EXPECT_EQ(saved, static_cast<int>(ms->SelectionList.size()));
+    for (int i = before; i < ms->List.Count(); ++i) {
+      const MSpecDisplay &d = *ms->List.Entries[static_cast<size_t>(i)];
+      if (d.Entry.Object.kind != kKindGalaxy) continue;
+      SCOPED_TRACE(d.Name);
+      const auto cat = catalogue.find(d.Entry.Object.name);
+      ASSERT_NE(cat, catalogue.end());
+      ASSERT_TRUE(engine.LoadSpectrumFile(ms->List.FileNameOf(i))) << prompter.last().text;
+      if (engine.Lines.Lines.empty()) {
+        ASSERT_TRUE(engine.LoadCatalog());
+        ASSERT_TRUE(engine.SelectLines(0)) << prompter.last().text; // galaxy absorption lines
+        ASSERT_TRUE(engine.SelectLines(1)) << prompter.last().text; // galaxy emission lines
+      }
+      const double z = test::BestMatch(engine);
+      const double cz = cat->second.z * kC, v = z * kC;
+      std::printf("%-14s V %5.2f  S/N %5.1f  cz %7.0f km/s  measured %7.0f km/s  (%+.0f)\n", d.Name.c_str(),
+                  d.Entry.Object.vMag, static_cast<double>(d.SNR), cz, v, v - cz);
+      // The engine's line matching on 2.5 A channels of templates sampled every 5 A: single galaxies come
+      // within about 110 km/s, the run as a whole within 100 km/s (root mean square).
+      EXPECT_NEAR(v, cz, 150);
+      worst = std::max(worst, std::fabs(v - cz));
+      sumSq += (v - cz) * (v - cz);
+      ++measured;
+    }
+    ASSERT_TRUE(ms->CloseQuery());
+    w.multiSpecWindow()->close();
+    EXPECT_FALSE(ms->Visible);
+  }
+  const double rms = measured ? std::sqrt(sumSq / measured) : 0;
+  std::printf("%d galaxies measured in two fields; largest |v - cz| %.0f km/s, rms %.0f km/s\n", measured, worst, rms);
+  EXPECT_GE(measured, 6);
+  EXPECT_LT(rms, 100);
+  env.Quitting = true;
+  prompter.answer(Answer::No);
+  w.close();
+}
+
+// The faintest galaxies of the survey's lists (V = 15.0) on the 4 m telescope: one minute already gives a
+// spectrum of S/N above 50 whose redshift the engine measures.
+TEST(LSSSurvey, FaintestListedGalaxiesReachAMeasurableSignalToNoiseWithTheFourMetre) {
+  const std::string pgm = ProgramPath(STELO_PROGRAM_DIR);
+  STELO_NEEDS_DATA(FileExists(pgm + "LSSFields.LST") && FileExists(pgm + "ZOBJECTS.LST") &&
+                       FileExists(pgm + "SPECTRA\\GALAXIES\\GLXYTMPL.SP"),
+                   "the survey fields have not been built");
+  const std::map<std::string, GalaxyCatRec> catalogue = Catalogue();
+  // The three faintest galaxies of all the field lists.
+  std::vector<GalaxyCatRec> faint;
+  {
+    test::MultiSpecRig probe;
+    LSSFieldsObj fields(probe.opts, probe.prompter);
+    fields.PrepareShow();
+    ASSERT_GE(fields.Fields.size(), 10u);
+    for (const LSSFieldRec &f : fields.Fields) {
+      std::string bytes;
+      ASSERT_EQ(ReadFileBytes(pgm + f.FieldFile, bytes), 0);
+      std::vector<HotListRec> recs;
+      ASSERT_EQ(DecodeHotListFile(bytes, recs), 0);
+      for (const HotListRec &r : recs) {
+        const auto it = catalogue.find(r.Name);
+        ASSERT_NE(it, catalogue.end()) << r.Name;
+        faint.push_back(it->second);
+      }
+    }
+  }
+  std::sort(faint.begin(), faint.end(), [](const GalaxyCatRec &a, const GalaxyCatRec &b) { return a.mag > b.mag; });
+  faint.resize(3);
+  for (const double minutes : {1.0, 5.0}) {
+    test::MultiSpecRig rig(77);
+    rig.opts.TestMode = true;
+    rig.opts.ObjID = true;
+    rig.opts.ZLnsCat = "ZOBJECTS.LST";
+    const std::filesystem::path dir = test::ScratchDir("lss_faint");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    rig.opts.UserDir = ProgramPath(dir.string());
+    rig.ctl = std::make_unique<MultiSpecControl>(rig.opts, *rig.scope, rig.prompter, &rig.sound, 77);
+    rig.open();
+    for (size_t k = 0; k < faint.size(); ++k) {
+      const int g = rig.scope->addGalaxy(GalaxyRecName(faint[k]), 30.0 + 40 * k, 100, faint[k].mag, faint[k].z,
+                                         static_cast<float>(faint[k].T));
+      rig.pickGalaxy(g);
+    }
+    rig.expose(FixedText(2, minutes));
+    ASSERT_EQ(rig.ctl->List.Count(), 3);
+    rig.prompter.answer(Answer::Yes);
+    ASSERT_EQ(rig.ctl->List.SaveAll(), 3);
+    const int exercise = ExerciseLargeScaleStructure;
+    ObsResultsObj results(rig.prompter, rig.opts, exercise);
+    SpectrumEngine engine(rig.opts, results, exercise, rig.prompter);
+    for (int i = 0; i < 3; ++i) {
+      const MSpecDisplay &d = *rig.ctl->List.Entries[static_cast<size_t>(i)];
+      ASSERT_TRUE(engine.LoadSpectrumFile(rig.ctl->List.FileNameOf(i))) << rig.prompter.last().text;
+      if (engine.Lines.Lines.empty()) {
+        ASSERT_TRUE(engine.LoadCatalog());
+        ASSERT_TRUE(engine.SelectLines(0));
+        ASSERT_TRUE(engine.SelectLines(1));
+      }
+      const double v = test::BestMatch(engine) * kC, cz = faint[static_cast<size_t>(i)].z * kC;
+      std::printf("%.0f min: %-12s V %5.2f  object %7lld sky %6lld photons, S/N %5.1f  cz %6.0f measured %6.0f\n",
+                  minutes, d.Name.c_str(), d.Entry.Object.vMag, static_cast<long long>(d.ObjectTotal),
+                  static_cast<long long>(d.SkyTotal), static_cast<double>(d.SNR), cz, v);
+      // Already a minute gives S/N above 50; the redshift comes within 0.001 (300 km/s) as the engine's
+      // line matching allows at cz ~ 10,000 km/s.
+      EXPECT_GE(d.SNR, 50) << d.Name;
+      EXPECT_NEAR(v, cz, 300) << d.Name;
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
+} // namespace

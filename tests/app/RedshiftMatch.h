@@ -1,0 +1,55 @@
+// What a student does with the measuring engine's z slider, shared by the end-to-end tests of the redshift exercises.
+#pragma once
+
+#include <cmath>
+
+#include "analysis/SpecMeas.h"
+
+namespace stelo::test {
+
+// What a student does with the slider: the z at which the absorption lines of the loaded lists sit deepest in
+// the spectrum's dips and the emission lines highest on its peaks (each line's depth below the continuum of its flanks), found on steps of
+// 5e-5 and refined to 1e-5.
+inline double BestMatch(SpectrumEngine &e) {
+  auto at = [&](double x) { return static_cast<double>(e.Spectrum->IntensityAt(x).intensity); };
+  auto depthAt = [&](double lambda) {
+    // The continuum: the mean levels of the two flanks 20 to 40 A from the line, the line's own level the mean
+    // within 3 A of its centre.
+    double blue = 0, red = 0, core = 0;
+    for (int k = 0; k <= 10; ++k) {
+      blue += at(lambda - 40 + 2 * k);
+      red += at(lambda + 20 + 2 * k);
+    }
+    for (int k = -3; k <= 3; ++k) core += at(lambda + k);
+    const double continuum = (blue + red) / 22;
+    return continuum > 0 ? 1 - core / 7 / continuum : 0;
+  };
+  auto score = [&](double z) {
+    e.SetZ(z);
+    double s = 0;
+    int n = 0;
+    for (const SpectLineRec &l : e.Lines.Lines)
+      if (l.Shifted > e.ViewMin + 60 && l.Shifted < e.ViewMax - 60) {
+        // Absorption lines sit in dips, emission lines on peaks.
+        s += l.Category.find("Emission") != std::string::npos ? -depthAt(l.Shifted) : depthAt(l.Shifted);
+        ++n;
+      }
+    return n >= 3 ? s / n : -1.0;
+  };
+  double best = 0, bestScore = -1e9;
+  for (double z = 0; z <= 0.12; z += 5e-5)
+    if (const double s = score(z); s > bestScore) {
+      bestScore = s;
+      best = z;
+    }
+  const double coarse = best;
+  for (double z = coarse - 1e-4; z <= coarse + 1e-4; z += 1e-5)
+    if (const double s = score(z); s > bestScore) {
+      bestScore = s;
+      best = z;
+    }
+  e.SetZ(best);
+  return best;
+}
+
+} // namespace stelo::test
