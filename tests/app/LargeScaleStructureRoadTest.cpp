@@ -13,6 +13,8 @@
 #include "foundations/PathUt.h"
 #include "session/KEPO_ObsWindow.h"
 #include "sky/QSOListWindow.h"
+#include "telescope/HotList.h"
+#include "telescope/SkyView.h"
 
 #include "app/RoadFixture.h"
 
