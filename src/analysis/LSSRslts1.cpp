@@ -171,7 +171,6 @@ bool LSSRsltsObj::RecordRedshift(const std::string &title, double fileTime, doub
   rec.RA = ra;
   rec.Dec = dec;
   rec.Vel = 0; // a new measurement: the dialog computes or asks for the velocity again
-  rec.Sent = false;
   if (RecordDialog && !RecordDialog(rec)) {
     List = before;
     return false;
