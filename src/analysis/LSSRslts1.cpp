@@ -53,7 +53,9 @@ Extended sexagesimalToken(const std::string &tok, const std::string &sep1, const
   const auto s = number(secs);
   if (!s) return 0;
   const bool negative = signedValue && whole.find('-') != std::string::npos;
-  const Extended v = std::abs(StrToInt(whole)) + StrToInt(mins) / 60.0L + *s / 3600.0L;
+  const Extended v = std::llabs(static_cast<long long>(StrToInt(whole))) + StrToInt(mins) / 60.0L + *s / 3600.0L;
+  // Nothing the file can mean lies beyond a full circle: such a field is unreadable.
+  if (!(std::abs(v) < 360)) return 0;
   return negative ? -v : v;
 }
 
@@ -107,7 +109,7 @@ LSSRedshiftRec ParseRedshiftLine(const std::string &line, bool zValues, Extended
 
   std::string probe = rest;
   const std::string value = nextToken(probe);
-  if (const auto v = number(value)) {
+  if (const auto v = number(value); v && std::abs(*v) < 1e30L) {
     rest = probe;
     if (zValues) rec.Z = static_cast<float>(*v);
     else rec.Vel = static_cast<float>(*v);

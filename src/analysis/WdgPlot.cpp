@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,7 +43,8 @@ std::optional<double> number(const std::string &text) {
 
 QPoint WedgePoint(double ra, double z) {
   const double phi = (ra - 12.0) * 15.0 * kDegToRad;
-  const double rho = z * 100.0 * 120.0;
+  // Points far outside the picture are kept far outside, within the range of pixel coordinates.
+  const double rho = std::clamp(z * 100.0 * 120.0, -1e6, 1e6);
   return {kWedgeApexX - static_cast<int>(std::lround(rho * std::sin(phi))),
           kWedgeApexY - static_cast<int>(std::lround(rho * std::cos(phi)))};
 }
