@@ -434,8 +434,10 @@ bool LSSRsltsObj::ExtractRegion(const std::string &catalogue, double nowSerial) 
   const Region &g = LSSRegion;
   for (size_t i = 0; i < count; ++i) {
     const GalaxyCatRec r = ReadGalaxyCatRec(reinterpret_cast<const uint8_t *>(bytes.data()) + i * kGalaxyCatRecSize);
-    if (!(r.z >= g.zMin && r.z <= g.zMax && r.ra >= g.raMin && r.ra <= g.raMax && r.dec >= g.decMin &&
-          r.dec <= g.decMax))
+    // z is held in single precision: the bounds are compared at that precision, so a typed bound of 0.02
+    // includes a galaxy catalogued at z = 0.02.
+    if (!(r.z >= static_cast<float>(g.zMin) && r.z <= static_cast<float>(g.zMax) && r.ra >= g.raMin &&
+          r.ra <= g.raMax && r.dec >= g.decMin && r.dec <= g.decMax))
       continue;
     ++found;
     zLo = std::min(zLo, static_cast<double>(r.z));

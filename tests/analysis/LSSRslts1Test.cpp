@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -417,8 +418,15 @@ TEST_F(LSSFixture, GroupFileConcurrency) {
     envp.push_back(nullptr);
     std::string filter = "--gtest_filter=LSSGroupFileStation.AppendsAndReads";
     char *argv[] = {self, filter.data(), nullptr};
+    // The stations' own test output is dropped; their exit codes tell.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+    const int spawned = posix_spawn(&pid, self, &quiet, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
     pids.push_back(pid);
   }
   for (pid_t pid : pids) {

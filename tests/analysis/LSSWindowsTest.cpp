@@ -106,6 +106,7 @@ TEST(LSSWindows, RegionDialogAndOptionsDialog) {
   EXPECT_FALSE(region.OkClick());
   EXPECT_EQ(rig.prompter.last().text, "Parameters are inconsistant!");
 
+  rig.plot.FirstShow(); // the window's first showing names the file
   TWdgPltOptsForm1 opts(rig.plot, false);
   EXPECT_EQ(opts.windowTitle(), "Wedge Plot Options");
   EXPECT_FALSE(opts.interval()->isEnabled());
@@ -124,6 +125,7 @@ TEST(LSSWindows, RegionDialogAndOptionsDialog) {
   w.OptionsAccepted();
   EXPECT_TRUE(w.autoPlotTimer()->isActive());
   EXPECT_EQ(w.autoPlotTimer()->interval(), 30000);
+  EXPECT_FALSE(rig.plot.tickPrompter().HasPending());
   EXPECT_TRUE(rig.data.List[0].Sent);
   rig.plot.Opts.AutoPlot = false;
   w.OptionsAccepted();

@@ -131,15 +131,15 @@ TEST_F(WedgeFixture, DrawsLocalAndGroupPointsInTheirColours) {
   plot.Opts.PointSize = 3;
   plot.Opts.PointStyle = 1;
   data.List.InsertSorted(At("mine", 14, 0.02));
-  data.GroupList.InsertSorted(At("theirs", 13, 0.03));
+  data.GroupList.InsertSorted(At("theirs", 13.5, 0.025));
   QImage img = plot.Render(false);
   EXPECT_EQ(img.pixelColor(5, 5), QColor(0, 0, 128));
   EXPECT_EQ(img.pixelColor(WedgePoint(14, 0.02)), QColor(Qt::white));
   // Without auto plot the group's points are not drawn.
-  EXPECT_EQ(img.pixelColor(WedgePoint(13, 0.03)), QColor(0, 0, 128));
+  EXPECT_EQ(img.pixelColor(WedgePoint(13.5, 0.025)), QColor(0, 0, 128));
   plot.Opts.AutoPlot = true;
   img = plot.Render(false);
-  EXPECT_EQ(img.pixelColor(WedgePoint(13, 0.03)), QColor(0, 255, 0));
+  EXPECT_EQ(img.pixelColor(WedgePoint(13.5, 0.025)), QColor(0, 255, 0));
   EXPECT_EQ(plot.GroupPoints(), 1);
   img = plot.Render(true);
   EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));

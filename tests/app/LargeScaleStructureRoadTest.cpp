@@ -24,7 +24,10 @@ namespace {
 
 struct LSSRoad : test::RoadFixture {
   std::vector<std::string> RequiredFiles() const override { return {"CGSC/TABLES/REGIONS.BIN", "KEPO_GLX.DAT", "KEPO_QSO.DAT"}; }
-  void ConfigureOptions(OptsRec &o) override { o.EditMode = true; }
+  void ConfigureOptions(OptsRec &o) override {
+    o.EditMode = true;
+    o.VObs = true; // the all-instruments mode is offered
+  }
 };
 
 } // namespace
@@ -63,9 +66,20 @@ TEST_F(LSSRoad, ComaFieldExtractedRecordedSavedAndPlotted) {
     rec.Vel = static_cast<float>(rec.Z * kSpeedOfLight);
     return true;
   };
+  // With TimeDep off a galaxy already listed is measured into its record; a new one is added.
   const size_t before = data.List.size();
   ASSERT_TRUE(w.Engine().RecordRedshift);
   ASSERT_TRUE(w.Engine().RecordRedshift("NGC 4889", 40000.5, 0.0217, 13.0022, 27.977));
+  ASSERT_EQ(data.List.size(), before);
+  size_t found = 0;
+  for (const LSSRedshiftRec &r : data.List.Items)
+    if (r.ID == "NGC 4889") {
+      ++found;
+      EXPECT_FLOAT_EQ(r.Z, 0.0217f);
+      EXPECT_NEAR(r.Vel, 0.0217 * kSpeedOfLight, 1);
+    }
+  EXPECT_EQ(found, 1u);
+  ASSERT_TRUE(w.Engine().RecordRedshift("Field galaxy 1", 40000.6, 0.0301, 13.1, 28.5));
   ASSERT_EQ(data.List.size(), before + 1);
 
   // "&Save Data..." and "&Load Saved Data..." of the main window work on this list.
@@ -97,7 +111,7 @@ TEST_F(LSSRoad, QuasarListPutsAQuasarOnTheHotList) {
   ASSERT_TRUE(w.StartUp());
   Environment &env = w.model();
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
-  w.Run([&] { env.TitleTimerTimer(); });
+  if (env.Stage != 3) w.Run([&] { env.TitleTimerTimer(); });
   ASSERT_TRUE(env.Offered("&QSO List..."));
   const bool listed = w.QSOListCommand([](TQSOListDlg &dlg) {
     dlg.magLimit()->setText("15.5");

@@ -1277,7 +1277,8 @@ const ReaderRow kReaders[] = {
      },
      [](Scratch &s) {
        return std::vector<Documented>{{"No Data Loaded!", "File " + s.path("LSS.TXT") + " does not contain LSS redshift data!"},
-                                      {"File Error!", "Cannot access results file "}};
+                                      {"File Error!", "Cannot access results file "},
+                                      {"Retain Current Data?", "Do you want to add the file data to your current data?"}};
      }},
     {"GroupPlotFile",
      [](Scratch &) {
