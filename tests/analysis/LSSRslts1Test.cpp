@@ -384,6 +384,8 @@ TEST(LSSGroupFileStation, AppendsAndReads) {
   const std::string path = TakeToken(s, ',');
   const int station = StrToInt(TakeToken(s, ','));
   const int count = StrToInt(s);
+  // All stations start together: they wait for the starting file beside the group file.
+  for (int i = 0; i < 5000 && !fs::exists(path + ".go"); ++i) ::usleep(1000);
   ScriptedPrompter prompter;
   OptsRec opts;
   LSSRsltsObj data(prompter, opts);
@@ -404,7 +406,7 @@ TEST(LSSGroupFileStation, AppendsAndReads) {
 
 TEST_F(LSSFixture, GroupFileConcurrency) {
   const std::string group = P("AutoPlot.TXT");
-  constexpr int kStations = 6, kRecords = 40;
+  constexpr int kStations = 6, kRecords = 150;
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
@@ -429,6 +431,7 @@ TEST_F(LSSFixture, GroupFileConcurrency) {
     ASSERT_EQ(spawned, 0);
     pids.push_back(pid);
   }
+  WriteAll(group + ".go", "go");
   for (pid_t pid : pids) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
