@@ -193,3 +193,103 @@ bool CopyFileBytes(const std::string &from, const std::string &to, int *ioResult
 }
 
 } // namespace stelo
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace stelo {
+
+namespace {
+
+// An open descriptor with a held flock, released and closed on scope exit.
+class LockedFile {
+public:
+  LockedFile(const std::string &path, int flags, int lockKind) {
+    fd_ = ::open(NativePath(path).c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    while (::flock(fd_, lockKind) != 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+  ~LockedFile() {
+    if (fd_ >= 0) {
+      ::flock(fd_, LOCK_UN);
+      ::close(fd_);
+    }
+  }
+  LockedFile(const LockedFile &) = delete;
+  LockedFile &operator=(const LockedFile &) = delete;
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+
+private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+} // namespace
+
+int AppendSharedLines(const std::string &path, std::string_view header, std::string_view lines) {
+  LockedFile f(path, O_RDWR | O_APPEND | O_CREAT, LOCK_EX);
+  if (f.fd() < 0) return IOResultFromErrno(f.error());
+  struct stat st {};
+  if (::fstat(f.fd(), &st) != 0) return IOResultFromErrno(errno);
+  std::string out;
+  if (st.st_size == 0) {
+    out.append(header);
+  } else {
+    char last = '\n';
+    if (::pread(f.fd(), &last, 1, st.st_size - 1) != 1) return IOResultFromErrno(errno);
+    if (last != '\n') out.append("\r\n");
+  }
+  out.append(lines);
+  if (!writeAll(f.fd(), out) || ::fsync(f.fd()) != 0) {
+    const int err = errno;
+    if (::ftruncate(f.fd(), st.st_size) != 0) { /* the old length could not be restored; reported below */ }
+    return IOResultFromErrno(err ? err : EIO);
+  }
+  return 0;
+}
+
+int ReadSharedLines(const std::string &path, std::string &bytes) {
+  bytes.clear();
+  LockedFile f(path, O_RDONLY, LOCK_SH);
+  if (f.fd() < 0) return IOResultFromErrno(f.error());
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(f.fd(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      bytes.clear();
+      return IOResultFromErrno(err);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  const size_t end = bytes.rfind('\n');
+  bytes.resize(end == std::string::npos ? 0 : end + 1);
+  return 0;
+}
+
+} // namespace stelo

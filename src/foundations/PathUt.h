@@ -50,3 +50,18 @@ std::optional<double> FileModifiedUnixTime(const std::string &path);
 bool CopyFileBytes(const std::string &from, const std::string &to, int *ioResult = nullptr);
 
 } // namespace stelo
+
+namespace stelo {
+
+// A text file shared by several stations (possibly on a network folder). Writers and readers take an
+// advisory lock on the file (exclusive to append, shared to read), so a reader never sees a record half
+// written. AppendSharedLines creates a missing (or empty) file with `header` first, ends a line left
+// unterminated by a station that died while writing, and adds `lines` in one write; when the write fails
+// part-way the file is cut back to its old length, so a record is either appended whole or not at all.
+// Returns 0 or an I/O result code.
+int AppendSharedLines(const std::string &path, std::string_view header, std::string_view lines);
+// The file's complete lines (everything up to and including its last line feed). Returns 0 or an I/O
+// result code; a missing file gives code 2.
+int ReadSharedLines(const std::string &path, std::string &bytes);
+
+} // namespace stelo

@@ -59,6 +59,9 @@
 #include "radio/RadioLabWindow.h"
 #include "ui/Prompter.h"
 #include "ui/QtSound.h"
+#include "analysis/LSSRslts1Window.h"
+#include "analysis/WdgPlotWindow.h"
+#include "sky/QSOListWindow.h"
 
 namespace stelo {
 
@@ -251,8 +254,12 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   tools->addSeparator();
   QMenu *results = addMenu(tools, "&Observational Results");
   connect(results, &QMenu::aboutToShow, this, [this] { Run([this] { env_.ObservationalResultsOpening(); }); });
-  addAction(results, "&Save Data...", [this] { Run([this] { Results().SaveData(); }); });
-  addAction(results, "&Display/Print/Save Text...", [this] { Run([this] { Results().Display(); }); });
+  addAction(results, "&Save Data...", [this] {
+    Run([this] { env_.Exercise == ExerciseLargeScaleStructure ? void(Redshifts().SaveRedshifts()) : void(Results().SaveData()); });
+  });
+  addAction(results, "&Display/Print/Save Text...", [this] {
+    Run([this] { env_.Exercise == ExerciseLargeScaleStructure ? RedshiftWindow().FillAndShow() : Results().Display(); });
+  });
   addAction(results, "Create Hotlist...", [this] {
     Run([this] {
       Telescope().model().hotList().CreateHotListFromResults(HotListEntriesOfResults(Results().results()));
@@ -308,6 +315,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   WireAsteroidTools();
   WireClusterTools();
   WireSpectraTools();
+  WireLSSTools();
   SyncFromModel();
 }
 
@@ -611,7 +619,10 @@ void TEnvironment1::OpenInstrument(int inst) {
 
 void TEnvironment1::WireHooks() {
   EnvironmentHooks &h = env_.Hooks;
-  h.ResultsExist = [this] { return results_ && results_->ResultsExist(); };
+  h.ResultsExist = [this] {
+    if (env_.Exercise == ExerciseLargeScaleStructure) return redshifts_ && !redshifts_->List.empty();
+    return results_ && results_->ResultsExist();
+  };
   h.LoadHotList = [this](const std::string &load, const std::string &save) {
     HotListObj &list = Telescope().model().hotList();
     list.StudentNames = [this] {
@@ -619,7 +630,10 @@ void TEnvironment1::WireHooks() {
     };
     list.LoadExerciseList(load, save);
   };
-  h.LoadResults = [this](const std::string &path) { return Results().LoadFile(path); };
+  h.LoadResults = [this](const std::string &path) {
+    if (env_.Exercise == ExerciseLargeScaleStructure) return Redshifts().LoadRedshifts(path);
+    return Results().LoadFile(path);
+  };
   h.OpenHelp = [this](const std::string &caption) {
     help_->PgmDir = env_.OptsWork.PgmDir;
     if (caption == "&Topics...") help_->ShowHelpList(env_.OptsWork.MnHlp);
@@ -910,6 +924,9 @@ SpectrumEngine &TEnvironment1::Engine() {
     engine_ = std::make_unique<SpectrumEngine>(env_.OptsWork, Results().model(), env_.Exercise, prompter_, &env_.Log);
     engine_->ResultsVisible = [this] { return results_ && results_->isVisible(); };
     engine_->ResultsRefresh = [this] { Results().Display(); };
+    engine_->RecordRedshift = [this](const std::string &title, double time, double z, Extended ra, Extended dec) {
+      return Redshifts().RecordRedshift(title, time, z, ra, dec);
+    };
   }
   return *engine_;
 }
@@ -1090,6 +1107,106 @@ void TEnvironment1::closeEvent(QCloseEvent *event) {
   } else {
     event->ignore();
   }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The large-scale-structure exercise and the quasar list.
+
+LSSRsltsObj &TEnvironment1::Redshifts() {
+  if (!redshifts_) {
+    redshifts_ = std::make_unique<LSSRsltsObj>(prompter_, env_.OptsWork);
+    redshifts_->PrintOpts = &env_.OptsWork;
+    redshifts_->PrintLogin = &env_.Login;
+    redshifts_->ZoneOffset = env_.ObsClock.zoneOffset;
+    redshifts_->RecordDialog = [this](LSSRedshiftRec &rec) { return ShowRecordDialog(*redshifts_, rec, this); };
+    redshifts_->OnChanged = [this] {
+      if (redshiftWin_ && redshiftWin_->isVisible()) redshiftWin_->Refresh();
+      if (wedgeWin_ && wedgeWin_->isVisible()) wedgeWin_->ShowPlot();
+      Run([this] {
+        if (env_.Exercise == ExerciseLargeScaleStructure) env_.Menu("LSS &Wedge Plot").Enabled = true;
+      });
+    };
+  }
+  return *redshifts_;
+}
+
+LSSRsltsForm1 &TEnvironment1::RedshiftWindow() {
+  if (!redshiftWin_) redshiftWin_ = std::make_unique<LSSRsltsForm1>(Redshifts());
+  return *redshiftWin_;
+}
+
+TWedgePlot &TEnvironment1::WedgePlot() {
+  if (!wedge_) {
+    wedge_ = std::make_unique<WedgePlotObj>(Redshifts(), env_.OptsWork, prompter_);
+    wedgeWin_ = std::make_unique<TWedgePlot>(*wedge_, &env_.Login, [this] { return ExerciseTitle(env_.Exercise); });
+    AddHelpMenu(wedgeWin_->menuBar(), wedgeWin_.get(), [this] { return env_.OptsWork.WdgPltHlp; });
+  }
+  return *wedgeWin_;
+}
+
+QSOListObj &TEnvironment1::QSOList() {
+  if (!qsoList_) qsoList_ = std::make_unique<QSOListObj>(prompter_);
+  return *qsoList_;
+}
+
+bool TEnvironment1::QSOListCommand(const std::function<bool(TQSOListDlg &)> &dialogRunner) {
+  {
+    TQSOListDlg dlg(QSOList(), env_.OptsWork.EditMode, this);
+    if (!(dialogRunner ? dialogRunner(dlg) : dlg.exec() == QDialog::Accepted)) return false;
+  }
+  if (!qsoReport_) {
+    qsoReport_ = std::make_unique<QSOReportObj>(prompter_);
+    qsoReport_->PrintOpts = &env_.OptsWork;
+    qsoReport_->PrintLogin = &env_.Login;
+    qsoReport_->lastDirectory = env_.OptsWork.UserDir;
+    qsoReport_->clusterName = "QSO List";
+  }
+  qsoReport_->hotList = &Telescope().model().hotList();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = QSOList().Listing(env_.OptsWork.PgmDir + env_.OptsWork.QSOCat, env_.OptsWork.EditMode, *qsoReport_);
+  QApplication::restoreOverrideCursor();
+  if (!ok) return false;
+  if (!qsoReportWin_) qsoReportWin_ = std::make_unique<TQSORptForm1>(*qsoReport_);
+  qsoReportWin_->ShowReport(true);
+  return true;
+}
+
+bool TEnvironment1::GalaxyRegionCommand(const std::function<bool(TLSSRgnDlg &)> &dialogRunner) {
+  {
+    TLSSRgnDlg dlg(Redshifts(), this);
+    if (!(dialogRunner ? dialogRunner(dlg) : dlg.exec() == QDialog::Accepted)) return false;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = Redshifts().ExtractRegion(env_.OptsWork.PgmDir + env_.OptsWork.GlxyCat, env_.ObsClock.serial);
+  QApplication::restoreOverrideCursor();
+  if (!ok) return false;
+  RedshiftWindow().FillAndShow();
+  return true;
+}
+
+void TEnvironment1::WireLSSTools() {
+  EnvironmentHooks &h = env_.Hooks;
+  auto isLSSTool = [](const std::string &caption) {
+    return caption == "LSS &Wedge Plot" || caption == "LSS &Galaxy Data..." || caption == "&QSO List...";
+  };
+  auto available = h.ToolAvailable;
+  auto open = h.OpenTool;
+  h.ToolAvailable = [isLSSTool, available](const std::string &caption) {
+    return isLSSTool(caption) || (available && available(caption));
+  };
+  h.OpenTool = [this, isLSSTool, open](const std::string &caption) {
+    if (!isLSSTool(caption)) return open && open(caption);
+    if (caption == "&QSO List...") {
+      QSOListCommand();
+      return false; // a dialog, not a tool window: the entry stays offered
+    }
+    if (caption == "LSS &Galaxy Data...") {
+      GalaxyRegionCommand();
+      return false;
+    }
+    WedgePlot().ShowPlot();
+    return true;
+  };
 }
 
 } // namespace stelo

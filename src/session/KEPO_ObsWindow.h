@@ -51,6 +51,15 @@ class SpClassify;
 class TSpClassify;
 class SpectrumEngine;
 class TSpectrumEngine;
+class LSSRsltsObj;
+class LSSRsltsForm1;
+class TLSSRgnDlg;
+class WedgePlotObj;
+class TWedgePlot;
+class QSOListObj;
+class QSOReportObj;
+class TQSOListDlg;
+class TQSORptForm1;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -181,6 +190,18 @@ public:
   // model is filled, the window is not shown).
   void ShowObjectInfo(const FieldStarRec &object, bool galaxy, bool showWindow = true);
 
+  // The large-scale-structure exercise's measured redshifts, their list window and the wedge plot, and the
+  // quasar list with its report (each made at its first use).
+  LSSRsltsObj &Redshifts();
+  LSSRsltsForm1 &RedshiftWindow();
+  TWedgePlot &WedgePlot();
+  QSOListObj &QSOList();
+  TQSORptForm1 *qsoReportWindow() const { return qsoReportWin_.get(); }
+  // "&QSO List..." and "LSS &Galaxy Data...": the dialog (run through dialogRunner, which shows it modally
+  // unless a test answers it), then the listing or the extraction. True when it ran.
+  bool QSOListCommand(const std::function<bool(TQSOListDlg &)> &dialogRunner = {});
+  bool GalaxyRegionCommand(const std::function<bool(TLSSRgnDlg &)> &dialogRunner = {});
+
   void Login1Click();
   void Options1Click();
   void SaveUpdates1Click();
@@ -209,6 +230,8 @@ private:
   void WireClusterTools();
   // "&Spectral Classification" and "Spectrum &Measuring" of the "&Tools" menu.
   void WireSpectraTools();
+  // The exercise's "LSS &Wedge Plot", "LSS &Galaxy Data..." and "&QSO List...".
+  void WireLSSTools();
   // The radio panel, made (not shown) at its first use.
   TRadioLab &RadioPanel();
   TObsrvtry &Telescope();
@@ -272,6 +295,13 @@ private:
   RefInfoModel refInfo_;
   std::unique_ptr<TRefInfoForm1> refInfoForm_;
   bool syncing_ = false;
+  std::unique_ptr<LSSRsltsObj> redshifts_;
+  std::unique_ptr<LSSRsltsForm1> redshiftWin_;
+  std::unique_ptr<WedgePlotObj> wedge_;
+  std::unique_ptr<TWedgePlot> wedgeWin_;
+  std::unique_ptr<QSOListObj> qsoList_;
+  std::unique_ptr<QSOReportObj> qsoReport_;
+  std::unique_ptr<TQSORptForm1> qsoReportWin_;
 };
 
 } // namespace stelo

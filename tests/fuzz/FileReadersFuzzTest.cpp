@@ -27,6 +27,7 @@
 #include "foundations/OrbitList.h"
 #include "catalogue_tools/GlxyFile.h"
 #include "analysis/InfoListModel.h"
+#include "analysis/LSSRslts1.h"
 #include "analysis/PhotDlg1.h"
 #include "catalogue_tools/NkdEyeFl.h"
 #include "analysis/SpClass.h"
@@ -1283,6 +1284,76 @@ const ReaderRow kReaders[] = {
        return ok;
      },
      [](Scratch &s) { return std::vector<Documented>{{"File Error!", "Cannot access LSS field file " + s.path("case.TXT")}}; }},
+    {"RedshiftFile",
+     [](Scratch &) {
+       LSSRedshiftRec a, b;
+       a.ID = "NGC 4889";
+       a.DateTime = 40000.25;
+       a.RA = 13.002;
+       a.Dec = 27.977;
+       a.Vel = 6495;
+       a.Remarks = "cD galaxy";
+       b.ID = "IC 4051";
+       b.DateTime = 40001;
+       b.RA = 13.014;
+       b.Dec = -0.5;
+       return std::vector<std::string>{RedshiftHeader() + "\r\n" + RedshiftLine(a) + "\r\n" + RedshiftLine(b) + "\r\n",
+                                       "Object ID  RA  Dec  Z\r\nX           4389.5  12h00m00.0s  +1\xB0" "00'00\"  0.02\r\n"};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       OptsRec opts;
+       LSSRsltsObj data(prompter, opts);
+       data.NowJD = [] { return 2454400.5L; };
+       LSSRedshiftRec keep;
+       keep.ID = "kept";
+       data.List.InsertSorted(keep);
+       prompter.answer(Answer::Yes);
+       const bool ok = data.LoadRedshifts(s.put("LSS.TXT", bytes));
+       if (!ok) EXPECT_EQ(data.List.size(), 1u);
+       for (const LSSRedshiftRec &r : data.List.Items) {
+         EXPECT_LE(Utf8Length(r.ID), 15u);
+         EXPECT_LE(Utf8Length(r.Remarks), 36u);
+         EXPECT_TRUE(std::isfinite(static_cast<double>(r.RA)) && std::isfinite(static_cast<double>(r.Dec)));
+       }
+       EXPECT_EQ(data.Lines.size(), ok ? data.List.size() + 1 : size_t{1});
+       return ok;
+     },
+     [](Scratch &s) {
+       return std::vector<Documented>{{"No Data Loaded!", "File " + s.path("LSS.TXT") + " does not contain LSS redshift data!"},
+                                      {"File Error!", "Cannot access results file "},
+                                      {"Retain Current Data?", "Do you want to add the file data to your current data?"}};
+     }},
+    {"GroupPlotFile",
+     [](Scratch &) {
+       LSSRedshiftRec a;
+       a.ID = "S1-1";
+       a.RA = 12.5;
+       a.Dec = 28;
+       a.Vel = 7000;
+       return std::vector<std::string>{RedshiftHeader() + "\r\n" + RedshiftLine(a) + "\r\n" + RedshiftLine(a) + "\r\n"};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       OptsRec opts;
+       LSSRsltsObj data(prompter, opts);
+       LSSRedshiftRec prev;
+       prev.ID = "previous";
+       data.GroupList.InsertSorted(prev);
+       const bool ok = data.ReadGroupFile(s.put("AutoPlot.TXT", bytes), prompter);
+       if (!ok) {
+         EXPECT_EQ(data.GroupList.size(), 1u);
+       } else {
+         // Only complete lines count: never more records than line feeds after the header.
+         const size_t feeds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+         EXPECT_LE(data.GroupList.size(), feeds == 0 ? 0 : feeds - 1);
+         for (const LSSRedshiftRec &r : data.GroupList.Items) EXPECT_TRUE(r.Sent);
+       }
+       return ok;
+     },
+     [](Scratch &s) {
+       return std::vector<Documented>{
+           {"No Data Loaded!", "File " + s.path("AutoPlot.TXT") + " does not contain LSS redshift data!"},
+           {"File Error!", "Cannot access group results file "}};
+     }},
 };
 
 class FileReaders : public ::testing::TestWithParam<ReaderRow> {};

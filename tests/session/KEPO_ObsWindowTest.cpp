@@ -166,16 +166,16 @@ TEST_F(ObsWindowFixture, MenusOfferOnlyWhatIsBuilt) {
 
   w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
   ASSERT_EQ(w.model().Stage, 3);
-  for (const char *c : {"&QSO List...", "&On Help", "&Topics...", "&User"}) {
+  for (const char *c : {"&On Help", "&Topics...", "&User"}) {
     QAction *a = w.action(c);
     ASSERT_NE(a, nullptr) << c;
     EXPECT_FALSE(a->isVisible() && a->isEnabled()) << c;
   }
-  // The pulsar analysis, the cluster tools, the classification tool and the measuring engine are built:
-  // their entries are offered.
+  // The pulsar analysis, the cluster tools, the classification tool, the measuring engine and the quasar
+  // list are built: their entries are offered.
   for (const char *c : {"&HR Diagram Analysis", "&Cluster Data...", "Radio &Pulsar Analysis", "&Review Measurements...",
                         "&Save Measurements...", "&Clear Measurement List", "&Spectral Classification",
-                        "Spectrum &Measuring"})
+                        "Spectrum &Measuring", "&QSO List..."})
     EXPECT_TRUE(w.action(c)->isVisible() && w.action(c)->isEnabled()) << c;
   EXPECT_TRUE(w.menu("&Pulsar Results")->menuAction()->isVisible());
   // What is built stays offered: the radio telescope among it.

@@ -1,0 +1,236 @@
+// The wedge plot: geometry, options, auto plot, drawing, pictures, and the Coma cluster of the catalogue
+// pooled by two stations through the group plot file.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "../DataRequirement.h"
+#include "../ScratchDir.h"
+#include "analysis/PhotDlg1.h"
+#include "analysis/WdgPlot.h"
+#include "foundations/PathUt.h"
+#include "session/Options.h"
+#include "ui/Prompter.h"
+
+using namespace stelo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProgramDir = STELO_PROGRAM_DIR;
+
+LSSRedshiftRec At(const std::string &id, double ra, double z, double day = 1) {
+  LSSRedshiftRec r;
+  r.ID = id;
+  r.RA = ra;
+  r.Z = static_cast<float>(z);
+  r.Vel = static_cast<float>(z * kSpeedOfLight);
+  r.DateTime = day;
+  return r;
+}
+
+struct WedgeFixture : ::testing::Test {
+  ScriptedPrompter prompter;
+  OptsRec opts;
+  LSSRsltsObj data{prompter, opts};
+  WedgePlotObj plot{data, opts, prompter};
+  fs::path dir = test::ScratchDir("wedge");
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+} // namespace
+
+TEST(WedgeGeometry, PointsOnTheWedge) {
+  struct Case {
+    double ra, z;
+    int x, y;
+  } cases[] = {
+      {14, 0.02, 325, 302},  // phi 30 degrees, rho 240
+      {12, 0.04, 445, 30},   // up the 12h spoke to the rim
+      {16, 0.04, 29, 270},   // the 16h spoke at 60 degrees
+      {13, 0.0, 445, 510},   // the apex
+      {11, 0.01, 476, 394},  // outside the wedge, still placed
+  };
+  for (const Case &c : cases) {
+    const QPoint p = WedgePoint(c.ra, c.z);
+    EXPECT_EQ(p.x(), c.x) << c.ra << " " << c.z;
+    EXPECT_EQ(p.y(), c.y) << c.ra << " " << c.z;
+  }
+}
+
+TEST_F(WedgeFixture, FirstShowTakesTheGroupFileFromTheOptions) {
+  opts.LSSPlt = "\\\\server\\lab\\LSS\\Class1.TXT";
+  plot.FirstShow();
+  EXPECT_EQ(plot.Opts.GroupPath, "\\\\server\\lab\\LSS\\");
+  EXPECT_EQ(plot.Opts.GroupFile, "Class1.TXT");
+  WedgePlotObj fresh(data, opts, prompter);
+  opts.LSSPlt.clear();
+  fresh.FirstShow();
+  EXPECT_EQ(fresh.Opts.GroupFile, "AutoPlot.TXT");
+  EXPECT_EQ(fresh.Opts.GroupPath, "");
+}
+
+TEST_F(WedgeFixture, OptionsValidation) {
+  struct Case {
+    std::string interval;
+    bool autoPlot;
+    std::string path;
+    bool ok;
+    std::string caption, text;
+  } cases[] = {
+      {"0.05", false, "", false, "Input Error", "Value (0.05) is out of range 0.1-10.0 minutes."},
+      {"12", false, "", false, "Input Error", "Value (12) is out of range 0.1-10.0 minutes."},
+      {"fast", false, "", false, "Input Error", "fast is not a valid number!"},
+      {"0.1", false, "", true, "", ""},
+      {"10", false, "", true, "", ""},
+      {"2", true, "", false, "Set Path for Auto Plot!", "Auto plot file name must include path!"},
+      {"2", true, "/tmp/lab", true, "", ""},
+  };
+  for (const Case &c : cases) {
+    prompter.clear();
+    WedgeOptsTexts t = plot.OptionsEntry();
+    t.interval = c.interval;
+    t.autoPlot = c.autoPlot;
+    t.path = c.path;
+    t.file = "AutoPlot.TXT";
+    t.pointSize = 3;
+    EXPECT_EQ(plot.AcceptOptions(t), c.ok) << c.interval;
+    if (!c.ok) {
+      ASSERT_FALSE(prompter.empty());
+      EXPECT_EQ(prompter.last().caption, c.caption);
+      EXPECT_EQ(prompter.last().text, c.text);
+    }
+  }
+  EXPECT_FLOAT_EQ(plot.Opts.PlotInterval, 120.0f);
+  EXPECT_EQ(plot.AutoPlotIntervalMs(), 120000);
+  EXPECT_EQ(plot.Opts.GroupPath, "/tmp/lab\\");
+  EXPECT_EQ(opts.LSSPlt, "/tmp/lab\\AutoPlot.TXT");
+  EXPECT_EQ(plot.Opts.PointSize, 3);
+  EXPECT_EQ(plot.OptionsEntry().interval, "2.00");
+
+  prompter.clear();
+  plot.AutoPlotTicked(true, "", "x.txt");
+  EXPECT_EQ(prompter.last().text, "Set name and path for auto plot file.");
+}
+
+TEST_F(WedgeFixture, PlotDataNeedsData) {
+  EXPECT_FALSE(plot.PlotData());
+  EXPECT_EQ(prompter.last().text, "No data to plot");
+  data.List.InsertSorted(At("A", 13, 0.02));
+  EXPECT_TRUE(plot.PlotData());
+}
+
+TEST_F(WedgeFixture, DrawsLocalAndGroupPointsInTheirColours) {
+  plot.Opts.PointSize = 3;
+  plot.Opts.PointStyle = 1;
+  data.List.InsertSorted(At("mine", 14, 0.02));
+  data.GroupList.InsertSorted(At("theirs", 13.5, 0.025));
+  QImage img = plot.Render(false);
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(0, 0, 128));
+  EXPECT_EQ(img.pixelColor(WedgePoint(14, 0.02)), QColor(Qt::white));
+  // Without auto plot the group's points are not drawn.
+  EXPECT_EQ(img.pixelColor(WedgePoint(13.5, 0.025)), QColor(0, 0, 128));
+  plot.Opts.AutoPlot = true;
+  img = plot.Render(false);
+  EXPECT_EQ(img.pixelColor(WedgePoint(13.5, 0.025)), QColor(0, 255, 0));
+  EXPECT_EQ(plot.GroupPoints(), 1);
+  img = plot.Render(true);
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(WedgePoint(14, 0.02)), QColor(Qt::black));
+}
+
+TEST_F(WedgeFixture, AutoPlotTickPoolsAndHoldsMessages) {
+  plot.Opts.GroupPath = ProgramPath(dir.string());
+  plot.Opts.GroupFile = "AutoPlot.TXT";
+  plot.Opts.AutoPlot = true;
+  data.List.InsertSorted(At("A", 13, 0.02));
+  plot.AutoPlotTick();
+  EXPECT_TRUE(data.GroupList.empty()); // appended after reading: it shows from the next tick on
+  plot.AutoPlotTick();
+  ASSERT_EQ(data.GroupList.size(), 1u);
+  // A tick that fails holds its message until the tick has returned.
+  plot.Opts.GroupPath = ProgramPath((dir / "missing" / "deeper").string());
+  data.List.InsertSorted(At("B", 13.5, 0.02, 2));
+  plot.AutoPlotTick();
+  EXPECT_TRUE(prompter.empty());
+  ASSERT_TRUE(plot.tickPrompter().HasPending());
+  plot.tickPrompter().ShowPending();
+  EXPECT_EQ(prompter.last().caption, "File Error!");
+  EXPECT_EQ(data.GroupList.size(), 1u);
+}
+
+TEST_F(WedgeFixture, SavesPngAndPdf) {
+  data.List.InsertSorted(At("A", 13, 0.02));
+  const std::string png = (dir / "wedge.png").string(), pdf = (dir / "wedge.pdf").string();
+  ASSERT_TRUE(plot.SavePng(png));
+  QImage back(QString::fromStdString(png));
+  EXPECT_EQ(back.size(), QSize(kWedgeSize, kWedgeSize));
+  ASSERT_TRUE(plot.SavePdf(pdf));
+  std::ifstream f(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  f.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
+// The Coma cluster from the catalogue: extracted by the instructor's region, split between two stations,
+// pooled through the group plot file, and drawn where the cluster lies.
+TEST_F(WedgeFixture, ComaGalaxiesPooledFallInTheirWedgeCell) {
+  const std::string catalogue = ProgramPath(kProgramDir) + "KEPO_GLX.DAT";
+  STELO_NEEDS_DATA(FileExists(catalogue), "KEPO_GLX.DAT has not been built");
+  ASSERT_TRUE(data.AcceptRegion({"12.6", "13.4", "26.5", "29.5", "0.0", "0.05"}));
+  ASSERT_TRUE(data.ExtractRegion(catalogue, 40000));
+  ASSERT_GT(data.List.size(), 100u);
+
+  // Two stations share the measurements of the field.
+  ScriptedPrompter p2;
+  LSSRsltsObj a{p2, opts}, b{p2, opts};
+  for (size_t i = 0; i < data.List.size(); ++i) (i % 2 ? a : b).List.InsertSorted(data.List[i]);
+  const std::string group = (dir / "AutoPlot.TXT").string();
+  ASSERT_TRUE(a.AppendToGroupFile(group, p2));
+  ASSERT_TRUE(b.AppendToGroupFile(group, p2));
+  ASSERT_TRUE(data.ReadGroupFile(group, prompter));
+  ASSERT_EQ(data.GroupList.size(), data.List.size());
+
+  // The cluster's members: within a degree of its centre (12h59.8m, +27 58') and cz 4,000 to 10,000 km/s.
+  int members = 0;
+  double sumX = 0, sumY = 0;
+  for (const LSSRedshiftRec &r : data.GroupList.Items) {
+    const double dra = (static_cast<double>(r.RA) - 12.997) * 15 * std::cos(27.97 * M_PI / 180);
+    const double ddec = static_cast<double>(r.Dec) - 27.97;
+    if (std::hypot(dra, ddec) > 1.0 || r.Vel < 4000 || r.Vel > 10000) continue;
+    ++members;
+    const QPoint p = WedgePoint(static_cast<double>(r.RA), r.Z);
+    sumX += p.x();
+    sumY += p.y();
+    // Each member lies between the 12h and 14h spokes and between the 4,000 and 12,000 km/s arcs.
+    const double dx = 445 - p.x(), dy = 510 - p.y();
+    const double phi = std::atan2(dx, dy) * 180 / M_PI;
+    EXPECT_GE(phi, 0.0);
+    EXPECT_LE(phi, 30.0);
+    EXPECT_GE(std::hypot(dx, dy), 160.0 - 1);
+    EXPECT_LE(std::hypot(dx, dy), 480.0);
+  }
+  ASSERT_GE(members, 50) << "the Coma cluster should be well populated";
+  // The members' centre: RA about 13h, cz about 7,000 km/s.
+  const QPoint expected = WedgePoint(13.0, 7000 / kSpeedOfLight);
+  EXPECT_NEAR(sumX / members, expected.x(), 8);
+  EXPECT_NEAR(sumY / members, expected.y(), 15);
+
+  // Drawn with auto plot on, the pooled points show in the group colour at that cell.
+  plot.Opts.AutoPlot = true;
+  plot.Opts.PointStyle = 1;
+  data.List.clear();
+  const QImage img = plot.Render(false);
+  int lime = 0;
+  for (int y = expected.y() - 20; y <= expected.y() + 20; ++y)
+    for (int x = expected.x() - 10; x <= expected.x() + 10; ++x)
+      if (img.pixelColor(x, y) == QColor(0, 255, 0)) ++lime;
+  EXPECT_GT(lime, 10);
+}
