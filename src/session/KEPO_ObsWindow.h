@@ -48,6 +48,7 @@ class SpClassify;
 class TSpClassify;
 class SpectrumEngine;
 class TSpectrumEngine;
+class VariableStarTools;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -174,6 +175,8 @@ public:
   // Opens "Catalog Object" for an object clicked in the telescope panel's view (showWindow false: the
   // model is filled, the window is not shown).
   void ShowObjectInfo(const FieldStarRec &object, bool galaxy, bool showWindow = true);
+  // The variable-star windows (the field's variables, one variable's data, its light curve).
+  VariableStarTools &VariableTools();
 
   void Login1Click();
   void Options1Click();
@@ -262,6 +265,7 @@ private:
   std::unique_ptr<TNkdEyeDataForm> neForm_;
   RefInfoModel refInfo_;
   std::unique_ptr<TRefInfoForm1> refInfoForm_;
+  std::unique_ptr<VariableStarTools> variables_;
   bool syncing_ = false;
 };
 
