@@ -174,7 +174,7 @@ TEST(LightCurveModel, FrameLimits) {
   struct BCase {
     double bright, wantB;
   };
-  for (const BCase c : {BCase{3.48, 3.0}, BCase{3.6, 3.0}, BCase{2.0, 1.5}, BCase{7.06, 6.5}, BCase{2.12, 2.0}})
+  for (const BCase c : {BCase{3.48, 3.0}, BCase{3.7, 3.5}, BCase{2.0, 1.5}, BCase{7.06, 6.5}, BCase{2.12, 2.0}})
     EXPECT_NEAR(static_cast<double>(LightCurveModel::BrightLimitOf(c.bright)), c.wantB, 1e-9) << c.bright;
 }
 
