@@ -1,4 +1,4 @@
-// Delta Cephei through the photometer on eleven nights of the all-instruments mode, the observatory clock set by
+// Delta Cephei through the photometer on fourteen nights of the all-instruments mode, the observatory clock set by
 // the date/time dialog each time: the readings follow the star's light curve, and its period and range come out
 // of them.
 #include <QApplication>
@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "analysis/VarStars.h"
@@ -35,6 +34,7 @@ struct DialogAcceptor {
 
 struct VariableStarRoad : test::RoadFixture {
   std::vector<std::string> RequiredFiles() const override { return {"CGSC/TABLES/REGIONS.BIN", "KEPO_VStrs.DAT"}; }
+  void ConfigureOptions(OptsRec &o) override { o.VObs = true; } // the all-instruments mode is offered
 };
 
 void Read(Photometer &phot, int filter) {
@@ -119,12 +119,14 @@ TEST_F(VariableStarRoad, DeltaCepheiReadingsShowItsPeriodAndRange) {
   ASSERT_NE(phot, nullptr);
   phot->Show();
 
+  // Two nights a week for six weeks, three readings a night: eight cycles of the star.
+  const char *const nights[] = {"2009/12/01", "2009/12/04", "2009/12/08", "2009/12/11", "2009/12/15",
+                                "2009/12/18", "2009/12/22", "2009/12/25", "2009/12/29", "2010/01/01",
+                                "2010/01/05", "2010/01/08", "2010/01/12", "2010/01/15"};
   std::vector<Reading> readings;
-  for (int night = 0; night < 11; ++night) {
-    for (const char *hour : {"00:00:00", "02:30:00", "05:00:00"}) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "2009/12/%02d", 1 + night);
-      date = buf;
+  for (const char *night : nights) {
+    for (const char *hour : {"00:00:00", "02:00:00", "04:00:00"}) {
+      date = night;
       time = hour;
       w.Run([&] { env.SetDateTime(); });
       scope.tick();
@@ -153,7 +155,7 @@ TEST_F(VariableStarRoad, DeltaCepheiReadingsShowItsPeriodAndRange) {
                           static_cast<double>(expected.vMag)});
     }
   }
-  ASSERT_EQ(readings.size(), 33u);
+  ASSERT_EQ(readings.size(), 42u);
 
   // Each reading lies on the light curve within its photon noise (four standard deviations and 0.01 mag for the
   // catalogue's rounding).
@@ -172,7 +174,9 @@ TEST_F(VariableStarRoad, DeltaCepheiReadingsShowItsPeriodAndRange) {
     const double length = StringLength(readings, p);
     if (length < bestLength) bestLength = length, best = p;
   }
-  EXPECT_NEAR(best, 5.366, 0.1) << "string length " << bestLength;
+  EXPECT_NEAR(best, 5.366, 0.05) << "string length " << bestLength;
+  RecordProperty("period", std::to_string(best));
+  RecordProperty("range", std::to_string(lo->v) + " to " + std::to_string(hi->v));
 
   env.Quitting = true;
   prompter.answer(Answer::No);
