@@ -8,12 +8,18 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "analysis/LightCurveWindow.h"
+#include "analysis/VarFldLstWindow.h"
 #include "analysis/VarStars.h"
 #include "foundations/DtUTdlg.h"
 #include "instruments/Photomtr.h"
 #include "session/KEPO_ObsWindow.h"
+#include "session/VariableTools.h"
 #include "sky/GlxyCat.h"
 #include "telescope/ObsLabWindow.h"
+
+#include <QAction>
+#include <QListWidget>
 
 #include "app/RoadFixture.h"
 
@@ -177,6 +183,26 @@ TEST_F(VariableStarRoad, DeltaCepheiReadingsShowItsPeriodAndRange) {
   EXPECT_NEAR(best, 5.366, 0.05) << "string length " << bestLength;
   RecordProperty("period", std::to_string(best));
   RecordProperty("range", std::to_string(lo->v) + " to " + std::to_string(hi->v));
+
+  // The telescope panel's variables of the field: delta Cephei among those the model handles, its data and its
+  // light curve one click away.
+  ASSERT_NE(panel->variablesAction(true), nullptr);
+  panel->variablesAction(true)->trigger();
+  TVarFldLstForm1 *list = w.VariableTools().fieldListWindow();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->windowTitle(), "Variable Stars in Instrument Field");
+  VarFieldListObj &vars = list->fieldList();
+  const auto at = std::find_if(vars.listed.begin(), vars.listed.end(), [](auto &v) { return v->name == "del Cep"; });
+  ASSERT_NE(at, vars.listed.end());
+  list->listBox()->setCurrentRow(vars.firstDataLine + static_cast<int>(at - vars.listed.begin()));
+  list->selectionAction("&Get Selection Data...")->trigger();
+  TVStarListForm1 *data = w.VariableTools().dataWindow();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->isVisible());
+  EXPECT_EQ(data->data().Lines.front(), "GCVS ID:         del Cep");
+  data->displayLightCurveAction()->trigger();
+  ASSERT_NE(data->lightCurveWindow(), nullptr);
+  EXPECT_EQ(data->lightCurveWindow()->model().Name, "del Cep");
 
   env.Quitting = true;
   prompter.answer(Answer::No);
