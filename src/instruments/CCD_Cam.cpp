@@ -1,6 +1,8 @@
 // The CCD camera and the infrared camera without widgets: filters, gain, exposure countdown, the catalogue request, the synthesised image, its display stretch and its FITS file.
 #include "instruments/CCD_Cam.h"
 
+#include "analysis/VarStars.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,16 @@ const QImage *ObsLabCameraScope::GalaxyPicture(double &x, double &y, double &vie
 }
 std::vector<FieldStarRec> ObsLabCameraScope::MovingObjects(Extended jdStart, Extended jdEnd) {
   return OnMovingObjects ? OnMovingObjects(jdStart, jdEnd) : std::vector<FieldStarRec>{};
+}
+std::vector<FieldStarRec> ObsLabCameraScope::VariableStars(int filter) {
+  std::vector<FieldStarRec> out;
+  for (const FieldStarRec &s : lab_.view().InstrumentField().stars) {
+    if (s.kind != kKindStar || !s.variable) continue;
+    FieldStarRec v = s;
+    v.vMag = static_cast<float>(s.vMag - FilterOffset(s, filter));
+    out.push_back(std::move(v));
+  }
+  return out;
 }
 int *ObsLabCameraScope::AllotCounter() { return lab_.AllotCounter; }
 void ObsLabCameraScope::EnableDriveButton(bool on) {
@@ -358,6 +370,7 @@ bool Camera::AfterTick() {
   CCDFieldObj &field = *Image->Field;
   // Catalogue troubles are reported by the catalogue; the image is made with the stars found.
   if (field.Catalog.AwaitAndParse(false)) field.BuildStarList(ProgramRandom());
+  field.AddVariableStars(scope_.VariableStars(Filter), ProgramRandom());
   const Extended jd1 = StartJD + Exposure / 86400.0L;
   field.AddMovingObjects(scope_.MovingObjects(StartJD, jd1), Filter, ProgramRandom());
   MakeImage();

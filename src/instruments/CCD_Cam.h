@@ -49,6 +49,8 @@ public:
   virtual const QImage *GalaxyPicture(double &x, double &y, double &viewArcmin) = 0;
   // The moving objects of the instrument field between two Julian dates: two records each (start, end).
   virtual std::vector<FieldStarRec> MovingObjects(Extended jdStart, Extended jdEnd) = 0;
+  // The variable stars of the instrument field with their magnitudes in a CCD filter (none by default).
+  virtual std::vector<FieldStarRec> VariableStars(int /*filter*/) { return {}; }
   virtual int *AllotCounter() = 0;
   virtual void EnableDriveButton(bool on) = 0;
   virtual void ShowCameraMenuItem(CameraKind kind, bool on) = 0;
@@ -75,6 +77,7 @@ public:
   double FrameHeightArcmin(CameraKind kind) const override;
   const QImage *GalaxyPicture(double &x, double &y, double &viewArcmin) override;
   std::vector<FieldStarRec> MovingObjects(Extended jdStart, Extended jdEnd) override;
+  std::vector<FieldStarRec> VariableStars(int filter) override;
   int *AllotCounter() override;
   void EnableDriveButton(bool on) override;
   void ShowCameraMenuItem(CameraKind kind, bool on) override;

@@ -287,6 +287,28 @@ double CCDFieldObj::MovingObjectCorrection(bool infrared, int filter) {
   return infrared ? ir[std::clamp(filter, 0, 2)] : ccd[std::clamp(filter, 0, 4)];
 }
 
+void CCDFieldObj::AddVariableStars(const std::vector<FieldStarRec> &variables, UniformRandom &rng) {
+  for (const FieldStarRec &v : variables) {
+    CameraStarRec star;
+    static_cast<FieldStarRec &>(star) = v;
+    if (!Project(v.ra, v.dec, star.x, star.y, &rng)) continue;
+    // The nearest catalogue star within 0.01 degrees (looked at only within 0.003 degrees in declination and
+    // 0.0003 hours in right ascension).
+    CameraStarRec *nearest = nullptr;
+    double best = 0.01;
+    const double cosDec = std::cos(v.dec * kDegToRad);
+    for (CameraStarRec &s : Stars) {
+      if (s.kind != kKindStar) continue;
+      const double dDec = s.dec - v.dec, dRA = s.ra - v.ra;
+      if (std::abs(dDec) >= 0.003 || std::abs(dRA) >= 0.0003) continue;
+      const double d = std::hypot(cosDec * dRA * 15, dDec);
+      if (d < best) best = d, nearest = &s;
+    }
+    if (nearest) nearest->vMag = v.vMag;
+    else Stars.push_back(std::move(star));
+  }
+}
+
 void CCDFieldObj::AddMovingObjects(const std::vector<FieldStarRec> &pairs, int filter, UniformRandom &rng) {
   std::erase_if(Stars, [](const CameraStarRec &s) { return s.kind == kKindAsteroid; });
   const double corr = MovingObjectCorrection(Infrared, filter);

@@ -115,6 +115,9 @@ public:
                             double serial, Extended startJD);
   // After the request: the entries inside the frame become the star list. False when the catalogue gave none.
   bool BuildStarList(UniformRandom &rng);
+  // Variable stars (with their magnitudes in the frame's filter): the catalogue star at a variable's place takes
+  // its magnitude; a variable with none there is added.
+  void AddVariableStars(const std::vector<FieldStarRec> &variables, UniformRandom &rng);
   // Moving objects: pairs of kind-2 records (start, end); replaces any the list holds.
   void AddMovingObjects(const std::vector<FieldStarRec> &pairs, int filter, UniformRandom &rng);
   // Magnitude corrections of moving objects by filter.

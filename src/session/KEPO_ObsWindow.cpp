@@ -31,6 +31,7 @@
 #include "sky/Star_Cat.h"
 #include "sky/NEDatDlg.h"
 #include "sky/StDatDlgWindow.h"
+#include "session/VariableTools.h"
 #include "foundations/DateTime.h"
 #include "session/Launcher.h"
 #include "analysis/PhotDlg1Window.h"
@@ -390,6 +391,8 @@ void TEnvironment1::ShowObjectInfo(const FieldStarRec &object, bool galaxy, bool
   }
   refInfo_.Selection = sel;
   refInfo_.EditMode = env_.OptsWork.EditMode;
+  refInfo_.OpenVariableData = [this](const FieldStarRec &s) { VariableTools().ShowData(s.variable); };
+  refInfo_.CloseVariableData = [this] { VariableTools().CloseData(); };
   refInfo_.UpdateStarRecord = [this](const FieldStarRec &s) {
     if (!obsrvtry_) return false;
     SkyView &v = obsrvtry_->model().view();
@@ -474,12 +477,18 @@ TObsrvtry &TEnvironment1::Telescope() {
     };
   }
   obsrvtry_->model().Exercise = env_.Exercise;
+  if (!obsrvtry_->ShowVariables) VariableTools().Wire(*obsrvtry_);
   if (!obsrvtry_->ShowStarDataList)
     obsrvtry_->ShowStarDataList = [this] {
       ShowFieldReport(obsrvtry_->model().view().InstrumentField(), obsrvtry_->model().view().InstrumentSpec());
     };
   obsrvtry_->model().SetAccessCounters(&env_.RestrictAccess, &env_.Uses1, &env_.Uses4);
   return *obsrvtry_;
+}
+
+VariableStarTools &TEnvironment1::VariableTools() {
+  if (!variables_) variables_ = std::make_unique<VariableStarTools>(prompter_, env_.OptsWork, env_.Login);
+  return *variables_;
 }
 
 TRsltsListForm1 &TEnvironment1::Results() {

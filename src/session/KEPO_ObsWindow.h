@@ -60,6 +60,7 @@ class QSOListObj;
 class QSOReportObj;
 class TQSOListDlg;
 class TQSORptForm1;
+class VariableStarTools;
 } // namespace stelo
 class QLabel;
 class QMenu;
@@ -189,6 +190,8 @@ public:
   // Opens "Catalog Object" for an object clicked in the telescope panel's view (showWindow false: the
   // model is filled, the window is not shown).
   void ShowObjectInfo(const FieldStarRec &object, bool galaxy, bool showWindow = true);
+  // The variable-star windows (the field's variables, one variable's data, its light curve).
+  VariableStarTools &VariableTools();
 
   // The large-scale-structure exercise's measured redshifts, their list window and the wedge plot, and the
   // quasar list with its report (each made at its first use).
@@ -294,6 +297,7 @@ private:
   std::unique_ptr<TNkdEyeDataForm> neForm_;
   RefInfoModel refInfo_;
   std::unique_ptr<TRefInfoForm1> refInfoForm_;
+  std::unique_ptr<VariableStarTools> variables_;
   bool syncing_ = false;
   std::unique_ptr<LSSRsltsObj> redshifts_;
   std::unique_ptr<LSSRsltsForm1> redshiftWin_;

@@ -223,6 +223,13 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   starDataAct_ = menuBar()->addAction("Star Data &List", this, [this] {
     if (ShowStarDataList) ShowStarDataList();
   });
+  variablesMenu_ = menuBar()->addMenu("&Variable Stars");
+  allVarsAct_ = variablesMenu_->addAction("&All GCVS variables in region.", this, [this] {
+    if (ShowVariables) ShowVariables(false);
+  });
+  modelledVarsAct_ = variablesMenu_->addAction("&STELO-modeled varibles in region.", this, [this] {
+    if (ShowVariables) ShowVariables(true);
+  });
   fieldInfoAct_ = menuBar()->addAction("&Field Information");
   {
     QMenu *db = menuBar()->addMenu("&Database Update");
@@ -422,6 +429,7 @@ void TObsrvtry::SyncFromModel() {
   dbUpdateAct_->setVisible(model_.opts().EditMode);
   fieldInfoAct_->setVisible(model_.opts().EditMode && kCatalogueToolsBuilt);
   starDataAct_->setVisible(static_cast<bool>(ShowStarDataList));
+  variablesMenu_->menuAction()->setVisible(static_cast<bool>(ShowVariables));
   scopeName_->setText(QString::fromStdString(model_.view().ScopeName()));
   fieldLabel_->setText(QString::fromStdString(model_.view().FieldLabel()));
   raDisp_->setText(RAReadout(model_.PointRA));
@@ -488,6 +496,11 @@ void TObsrvtry::SlewTimer2Timer() {
 
 void TObsrvtry::SetCoordinates1Click() {
   if (!model_.BeginSetCoordinates()) return;
+  if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
+  if (coordsDlg_->exec() == QDialog::Accepted) model_.ProgrammedSlew(coordsDlg_->B1950Input());
+}
+
+void TObsrvtry::SlewToTargetWithDialog() {
   if (!coordsDlg_) coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
   if (coordsDlg_->exec() == QDialog::Accepted) model_.ProgrammedSlew(coordsDlg_->B1950Input());
 }

@@ -79,6 +79,12 @@ public:
   // "Star Data &List": the star field report of the loaded instrument field (offered once set).
   std::function<void()> ShowStarDataList;
   QAction *starDataListAction() const { return starDataAct_; }
+  // "&All GCVS variables in region." (false) and "&STELO-modeled varibles in region." (true): the variables of the
+  // view's field (offered once set).
+  std::function<void(bool modelledOnly)> ShowVariables;
+  QAction *variablesAction(bool modelledOnly) const { return modelledOnly ? modelledVarsAct_ : allVarsAct_; }
+  // The coordinates dialog on the slew target (epoch choice enabled); OK runs the programmed slew.
+  void SlewToTargetWithDialog();
   // Whether the whole program is quitting (the panel then closes for good).
   bool Quitting = false;
 
@@ -170,6 +176,8 @@ private:
   QAction *dbUpdateAct_ = nullptr, *fieldInfoAct_ = nullptr, *mainPanelAct_ = nullptr;
   QAction *generateAct_ = nullptr, *newCGSCAct_ = nullptr;
   QAction *starDataAct_ = nullptr;
+  QMenu *variablesMenu_ = nullptr;
+  QAction *allVarsAct_ = nullptr, *modelledVarsAct_ = nullptr;
   // The catalogue builders of the "&Database Update" menu, by builder type (an entry is offered when its
   // builder exists).
   std::array<QAction *, 6> builderActs_{};

@@ -1,5 +1,7 @@
 #include "telescope/SkyView.h"
 
+#include "analysis/VarStars.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -182,6 +184,8 @@ const SpriteSet &GalaxySprites() {
 // ---------------------------------------------------------------------------------------------
 
 SkyView::SkyView(ObsLab &lab) : lab_(lab), catalogues_(std::make_unique<FieldCatalogues>(lab.prompter())) {
+  // Variable stars in both fields at the observatory clock's phase.
+  catalogues_->applyVariableModel = [](FieldStarRec &star, Extended jd) { return ApplyVariableModel(star, jd); };
   View = QImage(W, W, QImage::Format_RGB32);
   View.fill(Qt::black);
 }
