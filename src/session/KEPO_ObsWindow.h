@@ -131,6 +131,9 @@ public:
   TPhotometer *photometerWindow() const { return photometerWindow_.get(); }
   // The spectrometer and its window, made when the spectrometer is first opened; null before.
   Spectrometer *spectrometer() const { return spectrometer_.get(); }
+  // The millisecond tick counter the spectrometer integrates by (the system's steady clock when empty; set
+  // before the spectrometer is first opened).
+  std::function<uint32_t()> SpectrometerTicks;
   TSpectrometer *spectrometerWindow() const { return spectrometerWindow_.get(); }
   // The help windows and the information and progress windows, each made once with the main window.
   HelpDesk &helpDesk() const { return *help_; }
