@@ -324,4 +324,41 @@ bool PlsrAnalysis::MeasurementsReadyForSpreadsheet(Prompter &prompter, const Mea
   return true;
 }
 
+bool PlsrAnalysis::LoadData(Prompter &prompter, const std::function<bool()> &save, std::string *loaded) {
+  if (data_.HasPoints() && !data_.Saved) {
+    const Answer a = prompter.ask("Recorded Pulsar Data Not Saved!",
+                                  "You have not saved your current pulsar data!  You will lose recorded pulsar data "
+                                  "if you load without saving.\r\n\r\nSave current data now?",
+                                  Icon::Warning, Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    // Data the student chose to keep are never dropped when their save did not complete.
+    if (a == Answer::Yes && !(save && save())) return false;
+  }
+  std::string start = LoadDir + "*.PLR";
+  for (;;) {
+    auto path = prompter.chooseOpenFile("Select Data File to Load", start, "Pulsar Data Files (*.PLR)|*.PLR");
+    if (!path) return false;
+    if (UpperText(ExtractFileExt(*path)) != ".PLR") {
+      const Answer a = prompter.ask("Extension Not .PLR!",
+                                    "The extension on the file you selected is not \".PLR\".  Loading a file in the "
+                                    "wrong format will cause errors!\r\n\r\nDo you want to change your selection?",
+                                    Icon::Warning, Buttons::YesNoCancel);
+      if (a == Answer::Cancel) return false;
+      if (a == Answer::Yes) {
+        start = *path;
+        continue;
+      }
+    }
+    const int rc = data_.Read(*path);
+    if (rc != 0) {
+      prompter.tell(kPulsarDataReadErrorTitle, PulsarDataReadErrorText(*path, rc, data_.BadLine()), Icon::Stop);
+      return false;
+    }
+    LoadDir = ExtractFileDir(*path);
+    ResetView(true);
+    if (loaded) *loaded = *path;
+    return true;
+  }
+}
+
 } // namespace stelo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,13 @@ public:
   // Before the measurements file goes to the spreadsheet: offers to save unsaved measurements; false on
   // Cancel or a save that did not complete.
   bool MeasurementsReadyForSpreadsheet(Prompter &prompter, const MeasurementHeader &header);
+
+  // Where the open dialog of "&Load..." starts; the folder of the file last loaded.
+  std::string LoadDir;
+  // "&Load...": offers to save recorded data not yet saved (Yes runs `save`, which says whether the data were
+  // saved), the open dialog, the question about a name without ".PLR", the read and its message. True when a
+  // file was loaded: LoadDir becomes its folder, the view and readings are reset and `loaded` gets its path.
+  bool LoadData(Prompter &prompter, const std::function<bool()> &save, std::string *loaded = nullptr);
 
   // The fields of a measurement line: commas inside double quotes belong to the field, the quotes are taken
   // off (an empty quoted field is empty).

@@ -113,7 +113,7 @@ void TPlsrChart::PlaceCursor(Qt::MouseButton button, QPointF at) {
 TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, std::string dataDir, QWidget *parent)
     : QMainWindow(parent), data_(data), prompter_(prompter), model_(data) {
   model_.MeasDir = std::move(dataDir);
-  dataDir_ = saveDir_ = model_.MeasDir;
+  model_.LoadDir = saveDir_ = model_.MeasDir;
   setWindowTitle("Analyze Pulsar Data");
   QMenu *file = menuBar()->addMenu("&File");
   loadAct_ = file->addAction("&Load...", this, [this] { LoadData(); });
@@ -364,43 +364,16 @@ bool TPlsrAnalysisForm1::Spreadsheet() {
 }
 
 bool TPlsrAnalysisForm1::LoadData() {
-  if (data_.HasPoints() && !data_.Saved) {
-    const Answer a = prompter_.ask("Recorded Pulsar Data Not Saved!",
-                                   "You have not saved your current pulsar data!  You will lose recorded pulsar data "
-                                   "if you load without saving.\r\n\r\nSave current data now?",
-                                   Icon::Warning, Buttons::YesNoCancel);
-    if (a == Answer::Cancel) return false;
-    // Data the student chose to keep are never dropped when their save did not complete.
-    if (a == Answer::Yes && !SaveData()) return false;
-  }
-  std::string start = dataDir_ + "*.PLR";
-  for (;;) {
-    auto path = prompter_.chooseOpenFile("Select Data File to Load", start, "Pulsar Data Files (*.PLR)|*.PLR");
-    if (!path) return false;
-    if (UpperText(ExtractFileExt(*path)) != ".PLR") {
-      const Answer a = prompter_.ask("Extension Not .PLR!",
-                                     "The extension on the file you selected is not \".PLR\".  Loading a file in the "
-                                     "wrong format will cause errors!\r\n\r\nDo you want to change your selection?",
-                                     Icon::Warning, Buttons::YesNoCancel);
-      if (a == Answer::Cancel) return false;
-      if (a == Answer::Yes) {
-        start = *path;
-        continue;
-      }
-    }
-    const int rc = data_.Read(*path);
-    if (rc != 0) {
-      prompter_.tell(kPulsarDataReadErrorTitle, PulsarDataReadErrorText(*path, rc, data_.BadLine()), Icon::Stop);
-      return false;
-    }
-    dataDir_ = ExtractFileDir(*path);
-    model_.ResetView(true);
-    for (TPlsrChart *chart : charts_) chart->ClearCursors();
-    ShowProperties();
-    setWindowTitle(S("Analyze " + ExtractFileName(*path)));
+  std::string path;
+  if (!model_.LoadData(prompter_, [this] { return SaveData(); }, &path)) {
     SyncFromModel();
-    return true;
+    return false;
   }
+  for (TPlsrChart *chart : charts_) chart->ClearCursors();
+  ShowProperties();
+  setWindowTitle(S("Analyze " + ExtractFileName(path)));
+  SyncFromModel();
+  return true;
 }
 
 bool TPlsrAnalysisForm1::SaveData() {

@@ -88,7 +88,6 @@ private:
   RcvrDataObj &data_;
   Prompter &prompter_;
   PlsrAnalysis model_;
-  std::string dataDir_;      // loading data files
   std::string saveDir_;      // saving data files
   std::array<TPlsrChart *, 3> charts_{};
   std::array<QPushButton *, 3> cursorBtn_{}, horzBtn_{};

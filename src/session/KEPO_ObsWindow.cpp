@@ -552,7 +552,7 @@ void TEnvironment1::OpenInstrument(int inst) {
     if (!spectrometer_) {
       spectrometerScope_ = std::make_unique<ObsLabSpectrometerScope>(Telescope().model());
       spectrometer_ = std::make_unique<Spectrometer>(env_.OptsWork, *spectrometerScope_, prompter_, sound_,
-                                                     &env_.Log, 0);
+                                                     &env_.Log, 0, SpectrometerTicks);
       spectrometer_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpHlp); };
       // While the spectrometer is open the File and Telescopes menus are off; closing puts them back as they were.
       auto before = std::make_shared<std::pair<bool, bool>>(true, true);

@@ -144,6 +144,9 @@ public:
   TPhotometer *photometerWindow() const { return photometerWindow_.get(); }
   // The spectrometer and its window, made when the spectrometer is first opened; null before.
   Spectrometer *spectrometer() const { return spectrometer_.get(); }
+  // The millisecond tick counter the spectrometer integrates by (the system's steady clock when empty; set
+  // before the spectrometer is first opened).
+  std::function<uint32_t()> SpectrometerTicks;
   TSpectrometer *spectrometerWindow() const { return spectrometerWindow_.get(); }
   // The multi-channel spectrometer and its control window, made when it is first opened; null before.
   MultiSpecControl *multiSpec() const { return multiSpec_.get(); }

@@ -167,10 +167,10 @@ TEST(DataManifest, StarsPerSourceMatchTheBuildWithinOnePercent) {
       {"Tycho-2 read", 1754481, 1754481},
       {"Tycho-2 same as Hipparcos", 116529, 116529},
       {"Hipparcos/Gaia", 41736, 0},
-      {"Tycho-2", 6837, 0},
+      {"Tycho-2", 7296, 0},
       {"Gaia DR2 cluster members", 40433, 0},
       {"Modelled cluster members", 1962, 0},
-      {"Modelled field stars", 56385, 0},
+      {"Modelled field stars", 63824, 0},
   };
   for (const Expected &e : expected) {
     SCOPED_TRACE(e.source);

@@ -273,5 +273,69 @@ TEST_F(AnalysisFixture, ClearingOffersTheSaveAndTheSaveWritesTheFile) {
   std::filesystem::remove_all(root);
 }
 
+// "&Load..." without a window: the questions about unsaved data and a name without ".PLR", the dialog's start
+// folder, the read and its message, all answered by the script.
+TEST_F(AnalysisFixture, LoadingAPlrFileAsksItsQuestionsThroughThePrompter) {
+  const auto root = ::stelo::test::ScratchDir("stelo_analysis_load");
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  const std::string dir = ProgramPath(root.string());
+  ASSERT_EQ(data.Write(dir + "B0329.PLR"), 0);
+  data.Saved = false;
+  PlsrAnalysis a(data);
+  a.LoadDir = dir;
+  ScriptedPrompter prompter;
+  int saves = 0;
+  auto failingSave = [&] { ++saves; return false; };
+
+  // Unsaved data: Cancel stops before the dialog; Yes with a save that does not complete keeps the data.
+  prompter.answer(Answer::Cancel);
+  EXPECT_FALSE(a.LoadData(prompter, failingSave));
+  EXPECT_EQ(prompter.last().caption, "Recorded Pulsar Data Not Saved!");
+  EXPECT_EQ(prompter.last().buttons, Buttons::YesNoCancel);
+  prompter.answer(Answer::Yes);
+  EXPECT_FALSE(a.LoadData(prompter, failingSave));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(prompter.last().kind, "message") << "no file dialog after a failed save";
+  EXPECT_EQ(data.Points.size(), 1600u);
+
+  // No: the dialog opens in LoadDir; a name without ".PLR" asks again, Yes returns to the dialog, No loads.
+  std::filesystem::copy_file(root / "B0329.PLR", root / "copy.DAT");
+  data.Empty();
+  prompter.clear();
+  prompter.answerPath(dir + "copy.DAT");
+  prompter.answer(Answer::Yes);
+  prompter.answerPath(dir + "copy.DAT");
+  prompter.answer(Answer::No);
+  std::string loaded;
+  a.ZoomIn();
+  ASSERT_TRUE(a.LoadData(prompter, failingSave, &loaded));
+  EXPECT_EQ(saves, 1) << "nothing unsaved to offer";
+  EXPECT_EQ(prompter.pendingAnswers(), 0u);
+  ASSERT_GE(prompter.shown().size(), 4u);
+  EXPECT_EQ(prompter.shown()[0].kind, "open");
+  EXPECT_EQ(prompter.shown()[0].caption, "Select Data File to Load");
+  EXPECT_EQ(prompter.shown()[0].text, dir + "*.PLR");
+  EXPECT_EQ(prompter.shown()[1].caption, "Extension Not .PLR!");
+  EXPECT_EQ(prompter.shown()[2].text, dir + "copy.DAT") << "the dialog starts at the name chosen before";
+  EXPECT_EQ(loaded, dir + "copy.DAT");
+  EXPECT_EQ(data.Name, "B0329+54");
+  EXPECT_EQ(data.Points.size(), 1600u);
+  EXPECT_EQ(a.ZoomFactor, 1) << "a loaded file is shown from its start";
+  EXPECT_EQ(a.LoadDir, dir);
+
+  // Not pulsar data: the read's message, and the data stay.
+  ASSERT_EQ(WriteFileAtomically(dir + "bad.PLR", "not pulsar data\r\n"), 0);
+  prompter.clear();
+  prompter.answerPath(dir + "bad.PLR");
+  EXPECT_FALSE(a.LoadData(prompter, failingSave));
+  EXPECT_EQ(prompter.last().caption, kPulsarDataReadErrorTitle);
+  EXPECT_EQ(data.Points.size(), 1600u);
+  // Cancel in the dialog: nothing happens.
+  prompter.answerPath(std::nullopt);
+  EXPECT_FALSE(a.LoadData(prompter, failingSave));
+  std::filesystem::remove_all(root);
+}
+
 } // namespace
 } // namespace stelo

@@ -214,14 +214,42 @@ void WriteFile(const std::filesystem::path &path, const std::string &bytes) {
 
 } // namespace
 
+namespace {
+// The galaxy fields of AddQuickFields (right ascension and declination in degrees).
+std::vector<std::pair<double, double>> &QuickFields() {
+  static std::vector<std::pair<double, double>> fields;
+  return fields;
+}
+} // namespace
+
 bool InQuickRegion(double raHours, double decDeg) {
-  for (const SkyDisc &d : kQuickRegions) {
-    double ra = raHours * 15.0 * kDegToRad, dec = decDeg * kDegToRad;
-    double rc = d.raDeg * kDegToRad, dc = d.decDeg * kDegToRad;
+  const double ra = raHours * 15.0 * kDegToRad, dec = decDeg * kDegToRad;
+  auto inside = [&](double raDeg, double decDeg0, double radiusDeg) {
+    double rc = raDeg * kDegToRad, dc = decDeg0 * kDegToRad;
     double c = std::sin(dec) * std::sin(dc) + std::cos(dec) * std::cos(dc) * std::cos(ra - rc);
-    if (c >= std::cos(d.radiusDeg * kDegToRad)) return true;
-  }
+    return c >= std::cos(radiusDeg * kDegToRad);
+  };
+  for (const SkyDisc &d : kQuickRegions)
+    if (inside(d.raDeg, d.decDeg, d.radiusDeg)) return true;
+  for (const auto &[raDeg, decDeg0] : QuickFields())
+    if (inside(raDeg, decDeg0, kQuickFieldRadiusDeg)) return true;
   return false;
+}
+
+void AddQuickFields(const BuildConfig &cfg) {
+  GzLines in(cfg.sources / "hubble_list" / "hubble_galaxies.csv");
+  std::string line;
+  std::vector<std::string> header, f;
+  if (!in.next(line)) throw std::runtime_error("cannot read hubble_list/hubble_galaxies.csv");
+  SplitCsv(line, header);
+  const int cRa = ColumnOf(header, "ra_deg"), cDec = ColumnOf(header, "dec_deg");
+  if (cRa < 0 || cDec < 0) throw std::runtime_error("hubble_galaxies.csv: no ra_deg/dec_deg columns");
+  while (in.next(line)) {
+    SplitCsv(line, f);
+    double ra, dec;
+    if (static_cast<int>(f.size()) > std::max(cRa, cDec) && ParseNumber(f[cRa], ra) && ParseNumber(f[cDec], dec))
+      QuickFields().emplace_back(ra, dec);
+  }
 }
 
 int ZoneOfDec(double dec) {

@@ -57,6 +57,11 @@ inline constexpr std::array<SkyDisc, 3> kQuickRegions{{
 inline constexpr double kQuickBrightLimit = 8.0;
 
 bool InQuickRegion(double raHours, double decDeg);
+// The quick build also keeps full depth in small discs around the redshift exercise's galaxies (the rows of
+// hubble_list/hubble_galaxies.csv), so that their telescope fields hold stars and show the galaxies. The
+// radius reaches a test point of every fine model cell the disc touches.
+inline constexpr double kQuickFieldRadiusDeg = 0.5;
+void AddQuickFields(const BuildConfig &cfg);
 
 // ---------------------------------------------------------------------------------------------
 // Reading sources

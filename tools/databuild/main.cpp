@@ -71,7 +71,7 @@ int main(int argc, char **argv) {
     step("Cluster members added");
 
     std::vector<std::string> notes;
-    notes.push_back(std::string("Build: ") + (cfg.fullSky ? "full sky" : "quick (bright stars, clusters, full depth in three regions)"));
+    notes.push_back(std::string("Build: ") + (cfg.fullSky ? "full sky" : "quick (bright stars, clusters, full depth in three regions and the Hubble galaxies' fields)"));
     notes.push_back("Hipparcos/Gaia stars read: " + std::to_string(nHip));
     {
       char buf[256];
@@ -94,6 +94,7 @@ int main(int argc, char **argv) {
       notes.push_back(buf);
     }
     const std::vector<HotListPick> pleiades = PickPleiades(cfg, stars);
+    if (!cfg.fullSky) AddQuickFields(cfg);
     FieldModelReport field;
     ZoneCounts counts = WriteCatalogue(cfg, stars, field, notes);
     step("Field stars modelled, zone files written");
