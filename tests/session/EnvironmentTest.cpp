@@ -878,7 +878,7 @@ TEST_F(OutsideProgramsFixture, SpreadsheetFromTheOptionsIsUsedAsItIs) {
 }
 
 TEST_F(OutsideProgramsFixture, WebPagesOpenTheAddressesOfTheOptions) {
-  Prepare();
+  Prepare([](OptsRec &o) { o.ProjectURL = "https://astro.example.edu/lab/"; }); // a course's own page
   NullWebBrowser web;
   env->SetWebBrowser(&web);
   env->OpenWebPage("&2MASS Catalog");
