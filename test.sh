@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 # Tests read a quick sky (real bright stars, the clusters and a few full-depth fields);
-# ./run.sh builds the whole sky.
-scripts/setup.sh -DSTELO_FULL_SKY=OFF
+# ./run.sh builds the whole sky in ./build-full, so the two commands never rebuild each other's catalogue.
+STELO_BUILD_DIR=build scripts/setup.sh -DSTELO_FULL_SKY=OFF
 export QT_QPA_PLATFORM=offscreen
 # Here a test that needs the built catalogue or assets fails when they are missing instead of skipping.
 export STELO_REQUIRE_DATA=1

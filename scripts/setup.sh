@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12), then configures and builds STELO into ./build.
-# Usage: scripts/setup.sh [extra cmake arguments]
+# Installs what is missing (Debian 12), then configures and builds STELO into ./build (or the folder named by
+# STELO_BUILD_DIR: the program's full-sky build and the tests' quick-sky build keep folders of their own, so
+# that neither rebuilds the other's catalogue).
+# Usage: [STELO_BUILD_DIR=build-full] scripts/setup.sh [extra cmake arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,5 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_TYPE=${STELO_BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@"
-cmake --build build -j"$(nproc)"
+BUILD_DIR=${STELO_BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@"
+cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundations/Platform.h"
+#include "foundations/ProgramPlaces.h"
 #include "session/KEPO_ObsWindow.h"
 #include "ui/Prompter.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--quit") == 0) quitAtOnce = true;
 
+  // Installed, or with a lab folder set, the program works in a writable folder of its own.
+  stelo::EnterWorkDir(stelo::CurrentProgramPlaces());
   stelo::SystemPlatform platform;
   stelo::QtPrompter prompter;
   stelo::TEnvironment1 window(prompter, platform);

@@ -2,6 +2,7 @@
 #include "foundations/Platform.h"
 
 #include "foundations/PathUt.h"
+#include "foundations/ProgramPlaces.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -17,13 +18,6 @@
 namespace stelo {
 
 namespace {
-
-std::string trim(const std::string &s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // Mount points in /proc/mounts escape blanks and a few other characters as \ooo.
 std::string unescapeMountField(const std::string &s) {
@@ -48,12 +42,7 @@ std::string homeDir() {
 
 } // namespace
 
-std::string SystemPlatform::programDir() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return ProgramPath(currentDir());
-  return ProgramPath(exe.parent_path().string());
-}
+std::string SystemPlatform::programDir() { return ProgramPath(CurrentProgramPlaces().ProgramDir); }
 
 std::string SystemPlatform::currentDir() {
   std::error_code ec;
@@ -132,22 +121,12 @@ std::string SystemPlatform::documentsFallbackDir(const std::string &) {
 }
 
 std::string SystemPlatform::passwordFromSettings(const std::string &settingsText) {
-  std::istringstream in(settingsText);
-  std::string line;
-  const std::string key = "instructor_password";
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos || trim(line.substr(0, eq)) != key) continue;
-    std::string value = line.substr(eq + 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-    return value;
-  }
-  return {};
+  return SettingFromText(settingsText, "instructor_password");
 }
 
 std::string SystemPlatform::defaultInstructorPassword() {
   if (const char *env = std::getenv("STELO_INSTRUCTOR_PASSWORD"); env && *env) return env;
-  std::ifstream in(NativePath(programDir() + "stelo.conf"));
+  std::ifstream in(CurrentProgramPlaces().SettingsFile);
   if (in) {
     std::ostringstream text;
     text << in.rdbuf();

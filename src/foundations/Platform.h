@@ -41,8 +41,11 @@ public:
 
 // The real operating system. On Linux the fallback data directory is $HOME/KEPO/STELO/ and
 // removable media are the mount points under /media, /run/media and /mnt.
+// The program directory and the settings file are those of ProgramPlaces (the data folder of an
+// installed program, else the executable's folder).
 // The instructor password comes from STELO_INSTRUCTOR_PASSWORD, else from a line
-// "instructor_password=..." in "stelo.conf" beside the program, else the factory value.
+// "instructor_password=..." in "stelo.conf" (beside the program, or /etc/stelo/ installed), else the
+// factory value.
 class SystemPlatform : public Platform {
 public:
   std::string programDir() override;

@@ -10,6 +10,7 @@
 #include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
+#include "foundations/ProgramPlaces.h"
 #include "foundations/Random.h"
 #include "foundations/StringUt.h"
 #include "session/Launcher.h"
@@ -172,7 +173,7 @@ void Environment::SetInitialMenus() {
     m.Visible = visible;
   };
   for (const char *c : {"&File", "&Login...", "&Options and Parameters...", "E&xit Observatory", "&Help", "&About...",
-                        "&2MASS Catalog", "Project &KEPO", "&NVO"})
+                        "&2MASS Catalog", "Project &KEPO", "&NVO", kManualItem})
     set(c, true);
   for (const char *c : {kRunMenu, kDateTimeItem, kScopesMenu, "&Tools", "Window ", "&Save Updates", "&Request Time"})
     set(c, false);
@@ -973,6 +974,8 @@ void Environment::OpenWebPage(const std::string &caption) {
   if (caption == "&2MASS Catalog") url = OptsWork.N2MASSURL;
   else if (caption == "Project &KEPO") url = OptsWork.ProjectURL;
   else if (caption == "&NVO") url = OptsWork.NVOURL;
+  else if (caption == kManualItem) url = kManualPage;
+  url = ResolveWebAddress(url, OptsWork.PgmDir); // a file name of the options lies under PgmDir
   if (!url.empty() && web_) web_->OpenUrl(url);
 }
 

@@ -15,6 +15,10 @@
 
 namespace stelo {
 
+// The Help menu entry that opens the user manual in the desktop browser.
+inline constexpr const char *kManualItem = "User &Manual";
+
+
 class Prompter;
 class Platform;
 class SoundPlayer;
@@ -291,7 +295,8 @@ public:
   void RunSpreadsheet(const std::string &startPath = {});
   void RunDS9();
   void RunAstrometry();
-  // "&2MASS Catalog", "Project &KEPO", "&NVO".
+  // "&2MASS Catalog", "Project &KEPO", "&NVO", and kManualItem (the user manual installed with the program).
+  // An address without a scheme names a file under PgmDir and opens as a file:// address.
   void OpenWebPage(const std::string &caption);
   // The telescope and radio panels close and the logout entry is written (the window is closing).
   void Shutdown();

@@ -297,7 +297,7 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   for (const char *c : {"&On Help", "&Topics...", "&User"})
     addAction(help, c, [this, c] { Run([this, c] { env_.OpenHelp(c); }); });
   help->addSeparator();
-  for (const char *c : {"&2MASS Catalog", "Project &KEPO", "&NVO"})
+  for (const char *c : {kManualItem, "&2MASS Catalog", "Project &KEPO", "&NVO"})
     addAction(help, c, [this, c] { Run([this, c] { env_.OpenWebPage(c); }); });
   help->addSeparator();
   addAction(help, "&About...", [this] {

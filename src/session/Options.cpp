@@ -7,6 +7,7 @@
 #include "foundations/MathStd.h"
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
+#include "foundations/ProgramPlaces.h"
 #include "foundations/StringUt.h"
 #include "ui/Prompter.h"
 
@@ -475,7 +476,7 @@ void OptsObj::SetDefaults() {
   o.OrbFlNm = locate("ORBIT\\OBJX_MPC.CMO", "");
   o.LSSPlt = "AutoPlot.TXT";
   o.OrbFlKind = 1;
-  o.ProjectURL = "https://stelo.example.org/";
+  o.ProjectURL = kManualPage; // the user manual installed with the program (a file under PgmDir)
   o.N2MASSURL = "https://www.ipac.caltech.edu/2mass/software/catalogs/tmpsc.html";
   // The local star-catalogue service (stelo-conesearch), which the program starts when nothing answers there.
   o.USNOCatURL = "http://127.0.0.1:8731/cgi-bin/vo_cone.cgi?";

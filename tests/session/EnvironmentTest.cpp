@@ -12,6 +12,7 @@
 #include "foundations/Platform.h"
 #include "foundations/Random.h"
 #include "session/KEPO_Obs.h"
+#include "foundations/ProgramPlaces.h"
 #include "session/Launcher.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
@@ -877,7 +878,7 @@ TEST_F(OutsideProgramsFixture, SpreadsheetFromTheOptionsIsUsedAsItIs) {
 }
 
 TEST_F(OutsideProgramsFixture, WebPagesOpenTheAddressesOfTheOptions) {
-  Prepare();
+  Prepare([](OptsRec &o) { o.ProjectURL = "https://astro.example.edu/lab/"; }); // a course's own page
   NullWebBrowser web;
   env->SetWebBrowser(&web);
   env->OpenWebPage("&2MASS Catalog");
@@ -885,6 +886,19 @@ TEST_F(OutsideProgramsFixture, WebPagesOpenTheAddressesOfTheOptions) {
   env->OpenWebPage("&NVO");
   EXPECT_EQ(web.opened,
             (std::vector<std::string>{env->OptsWork.N2MASSURL, env->OptsWork.ProjectURL, env->OptsWork.NVOURL}));
+}
+
+TEST_F(OutsideProgramsFixture, TheManualOpensFromTheHelpMenuAndFromTheDefaultProjectAddress) {
+  Prepare([](OptsRec &o) { o.ProjectURL = kManualPage; }); // the factory value
+  NullWebBrowser web;
+  env->SetWebBrowser(&web);
+  ASSERT_TRUE(env->Offered(kManualItem));
+  env->OpenWebPage(kManualItem);
+  env->OpenWebPage("Project &KEPO");
+  const std::string manual = ResolveWebAddress(kManualPage, env->OptsWork.PgmDir);
+  EXPECT_TRUE(manual.starts_with("file:///")) << manual;
+  EXPECT_TRUE(manual.ends_with("/pgm/manual/index.html")) << manual;
+  EXPECT_EQ(web.opened, (std::vector<std::string>{manual, manual}));
 }
 
 TEST(Launcher, SystemErrorsMapToTheMessageCodes) {

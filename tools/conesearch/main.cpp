@@ -3,7 +3,7 @@
 //   stelo-conesearch [--host 127.0.0.1] [--port 8731] [--catalogue DIR]
 //
 // Answers GET /cgi-bin/vo_cone.cgi?CAT=NOMAD&RA=..&DEC=..&SR=..&clr=V&bri=1.0&fai=21.5&cftype=ASCII&slf=hh.hhh/dd.ddd
-// from the instrument star catalogue (default: the CGSC folder beside this program), deepened to V = 21.5
+// from the instrument star catalogue (default: the CGSC folder of the program's data), deepened to V = 21.5
 // with modelled stars. "--host 0.0.0.0" serves a whole lab.
 #include <csignal>
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 #include "ConeServer.h"
 #include "foundations/PathUt.h"
+#include "foundations/ProgramPlaces.h"
 
 namespace {
 stelo::ConeServer *gServer = nullptr;
@@ -50,11 +51,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "stelo-conesearch: bad port\n");
     return 2;
   }
-  if (catalogue.empty()) {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) catalogue = (exe.parent_path() / "CGSC").string();
-  }
+  // The program's catalogue: beside it in a build tree, in the data folder when installed.
+  if (catalogue.empty()) catalogue = stelo::CurrentProgramPlaces().ProgramDir + "CGSC";
   std::string dir;
   if (!catalogue.empty() && std::filesystem::exists(std::filesystem::path(catalogue) / "TABLES" / "REGIONS.BIN"))
     dir = stelo::ProgramPath(catalogue);
