@@ -139,6 +139,8 @@ int main(int argc, char **argv) {
                 qr.written, qr.veron, qr.sdss, qr.sdssMatched, qr.bvAssigned, qr.meanBV, qr.ubAssigned, qr.meanUB);
     std::printf("KEPO_VStrs.DAT: %d variable stars\n", BuildVariableStarCatalogue(cfg));
     step("Galaxy, quasar and variable-star catalogues written");
+    std::printf("IMAGES\\GALAXIES\\GLIMAGES.LST: %d galaxy pictures\n", BuildGalaxyPictures(cfg));
+    step("Galaxy pictures written");
     const ClassificationReport cls = BuildClassification(cfg);
     std::printf("Spectra exercises: %d atlas standards, %d program stars, %d spectral lines, %s %d stars, %d "
                 "comparison lines, Hubble.HTL %d galaxies\n",
