@@ -15,6 +15,7 @@
 #include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
 #include "instruments/CCD_Cam.h"
+#include "instruments/CCD_CamWindow.h"
 #include "session/KEPO_ObsWindow.h"
 #include "telescope/HotList.h"
 #include "telescope/ObsLabWindow.h"
@@ -219,6 +220,15 @@ TEST_F(MovingObjectRoad, ACCDFrameDrawsTheListsAsteroidWhereItsOrbitPutsIt) {
     for (int i = -2; i <= 2; ++i)
       excess += img.at(static_cast<int>(std::lround(mx)) + i, static_cast<int>(std::lround(my)) + j) - bg;
   EXPECT_GT(excess, 10 * 5 * noise) << target.name << " V=" << a0->mag;
+
+  // The frame as the student sees it, with the trail (only with STELO_SHOTS).
+  if (std::getenv("STELO_SHOTS")) {
+    std::filesystem::create_directories("/tmp/stelo-shots");
+    w.ccdWindow()->repaint();
+    EXPECT_TRUE(w.ccdWindow()->grab().save("/tmp/stelo-shots/ccd-asteroid-trail.png"));
+    std::cout << "[ shot     ] " << target.name << " V=" << a0->mag << " trail from (" << ends[0]->x << ", "
+              << ends[0]->y << ") to (" << ends[1]->x << ", " << ends[1]->y << ")\n";
+  }
 }
 
 // Two frames an hour apart, saved as FITS and measured through their own sky coordinates, show the asteroid's
