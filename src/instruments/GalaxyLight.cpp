@@ -15,7 +15,8 @@ double GalaxyFilterMag(const FieldGalaxyRec &g, bool infrared, int filter) {
   const bool early = g.T <= 0;
   if (infrared) {
     static constexpr double kEarly[3] = {1.8, 2.5, 2.9}, kLate[3] = {1.6, 2.3, 2.6}; // V-J, V-H, V-K
-    return v - (early ? kEarly : kLate)[std::clamp(filter, 0, 2)];
+    const int band = filter < 0 ? 0 : filter > 2 ? 2 : filter;
+    return v - (early ? kEarly : kLate)[band];
   }
   const double vr = early ? 0.6 : 0.5, vi = early ? 1.2 : 1.0;
   switch (filter) {
