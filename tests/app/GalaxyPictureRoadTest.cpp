@@ -93,7 +93,8 @@ TEST_F(GalaxyPictureRoad, M51IsDrawnFromItsPictureInTheViewAndInBothCameras) {
   ASSERT_NE(m51, nullptr);
   ASSERT_TRUE(m51->picture);
   EXPECT_EQ(qRed(m51->picture->image.pixel(m51->picture->entry.ints[2], m51->picture->entry.ints[3])),
-            std::lround(m51->picture->original.at(m51->picture->entry.ints[2], m51->picture->entry.ints[3]) * 0.68));
+            std::lround(m51->picture->original.at(m51->picture->entry.ints[2], m51->picture->entry.ints[3]) *
+                        PictureBrightnessFactor(1)));
   // The view's picture shows the bright centre at the galaxy's place.
   const QImage &v = view.FieldPic;
   const int cx = static_cast<int>(std::lround(view.BuiltOffsetX + m51->screenX));

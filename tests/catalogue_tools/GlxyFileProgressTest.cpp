@@ -1,6 +1,7 @@
 // The galaxy and quasar catalogue builders in their progress window: shown with the run's caption, input file, record count and cancel question, kept up to date, hidden at the end; a run cancelled halfway leaves the previous catalogue and its index as they were, with no temporary file behind.
 #include "catalogue_tools/GlxyFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>

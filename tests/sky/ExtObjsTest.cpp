@@ -358,7 +358,7 @@ TEST(ExtObjPictures, GalaxyMagnitudesFollowTheFiltersColours) {
   FieldGalaxyRec elliptical = spiral;
   elliptical.T = -5;
   EXPECT_DOUBLE_EQ(GalaxyFilterMag(spiral, false, 2), 10);
-  EXPECT_DOUBLE_EQ(GalaxyFilterMag(spiral, false, 1), 10.6f);
+  EXPECT_NEAR(GalaxyFilterMag(spiral, false, 1), 10.6, 1e-6);
   // Redder bands are brighter, more so for an elliptical; K brighter than J.
   for (const FieldGalaxyRec *g : {&spiral, &elliptical}) {
     EXPECT_LT(GalaxyFilterMag(*g, false, 4), GalaxyFilterMag(*g, false, 3));
