@@ -13,6 +13,7 @@
 #include "foundations/PathUt.h"
 #include "help/Pgr2Gage.h"
 #include "session/Options.h"
+#include "sky/GlxyCat.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
@@ -52,8 +53,8 @@ TEST(BuilderRunner, GalaxyCatalogueFromPGCRunsInTheProgressWindowAndReports) {
   // The window ran this build to its end: its caption, the input file, the records and 100 percent.
   EXPECT_EQ(gauge.model().Caption, "Processing PGC Catalog");
   EXPECT_EQ(gauge.model().DirText, opts.DataDir + "PGC.DAT");
-  EXPECT_FALSE(gauge.model().Running());
-  EXPECT_TRUE(gauge.model().OkVisible);
+  EXPECT_TRUE(gauge.model().OkVisible); // finished: OK instead of Cancel
+  EXPECT_FALSE(gauge.model().CancelVisible);
   EXPECT_FALSE(gauge.model().Records.empty());
   ASSERT_NE(runner.reportWindow(), nullptr);
   std::filesystem::remove_all(dir);

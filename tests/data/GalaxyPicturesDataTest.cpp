@@ -61,12 +61,13 @@ TEST(DataGalaxyPictures, EveryPictureShowsItsCatalogueGalaxyAtItsSizeAndPosition
     for (uint8_t v : p.grey) top = std::max(top, v);
     if (g.T <= 5) EXPECT_EQ(p.at(e.ints[2], e.ints[3]), top);
 
-    // Second moments of the light brighter than the isophote's: the major axis's direction and the axis ratio.
+    // Second moments of the area inside the isophote (a bar or arms may twist the bright inner light, as in
+    // real galaxies, but not the outline): the major axis's direction and the axis ratio.
     double sxx = 0, syy = 0, sxy = 0, s = 0;
     for (int row = 0; row < p.height; ++row)
       for (int col = 0; col < p.width; ++col) {
-        const double L = PictureLight(p.at(col, row), bmp.Range());
-        if (L < 1) continue;
+        if (PictureLight(p.at(col, row), bmp.Range()) < 1) continue;
+        const double L = 1;
         const double east = -(col - e.ints[2]), north = -(row - e.ints[3]);
         s += L, sxx += L * east * east, syy += L * north * north, sxy += L * east * north;
       }
@@ -81,13 +82,12 @@ TEST(DataGalaxyPictures, EveryPictureShowsItsCatalogueGalaxyAtItsSizeAndPosition
     if (q < 0.6 && g.T > -4) {
       ++shaped;
       const double dpa = std::fmod(std::abs(pa - std::fmod(g.posAngle + 360.0, 180)) + 90, 180) - 90;
-      EXPECT_LT(std::abs(dpa), 8) << "picture " << pa << " catalogue " << g.posAngle;
+      EXPECT_LT(std::abs(dpa), 5) << "picture " << pa << " catalogue " << g.posAngle << " T " << int(g.T);
       EXPECT_NEAR(ratio, q, 0.15 + 0.3 * q);
     }
-    // The bright part stays within the catalogue's diameter.
+    // The isophote spans the catalogue's diameter (a filled ellipse of semi-axis A has A = 2 sqrt(moment)).
     const double majorPx = g.majorDiam * 60 / bmp.ScaleArcsec();
-    EXPECT_LT(2 * std::sqrt(a + d), majorPx) << "the light's extent along the major axis";
-    EXPECT_GT(4 * std::sqrt(a + d), 0.2 * majorPx);
+    EXPECT_NEAR(4 * std::sqrt(a + d), majorPx, 0.25 * majorPx) << "the isophote's extent along the major axis";
   }
   EXPECT_GE(shaped, 10);
   for (const auto &[name, found] : wanted) EXPECT_TRUE(found) << name << " has no picture";

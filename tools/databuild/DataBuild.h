@@ -350,7 +350,7 @@ int WriteNakedEyeFile(const BuildConfig &cfg);
 // PictureGrey with the returned range; centre: the centre pixel's column and row.
 GreyPicture RenderGalaxyPicture(const GalaxyCatRec &galaxy, double scaleArcsec, int &centre, double &range);
 // After the galaxy catalogue: IMAGES\GALAXIES\ with one picture per Messier galaxy and per NGC galaxy of
-// V <= 10 and at least 3 arc minutes (except M31), and the list GLIMAGES.LST. Returns the number of pictures.
+// V <= 10 and at least 3 arc minutes (except M31 and galaxies over 75' across), and the list GLIMAGES.LST. Returns the number of pictures.
 int BuildGalaxyPictures(const BuildConfig &cfg);
 
 } // namespace stelo::databuild

@@ -71,7 +71,7 @@ GreyPicture RenderGalaxyPicture(const GalaxyCatRec &g, double scaleArcsec, int &
   if (clumpShare > 0) {
     const int n = irregular ? 60 : 30 + 8 * T;
     for (int k = 0; k < n; ++k) {
-      double r = h * (0.6 + 2.2 * rng.Next());
+      double r = h * (0.6 + 1.8 * rng.Next());
       double phi;
       if (spiral) // along the arms: phi - ln(r/h)/tan(pitch) - phase = 0 or pi
         phi = std::log(r / h) / std::tan(pitch) + phase + (rng.Next() < 0.5 ? 0 : kPi) + (rng.Next() - 0.5) * 0.5;
@@ -95,7 +95,8 @@ GreyPicture RenderGalaxyPicture(const GalaxyCatRec &g, double scaleArcsec, int &
     double disc = d0 * std::exp(-r / h) * (1 - bt > 0 ? 1 - clumpShare - barLight / (1 - bt) : 0);
     if (texture && armAmp > 0 && r > 0) {
       const double phi = std::atan2(w, u);
-      const double fade = std::clamp((r - 0.4 * h) / (0.8 * h), 0.0, 1.0);
+      // The arms rise outside the bulge and fade towards the isophote, which keeps the disc's outline.
+      const double fade = std::clamp((r - 0.4 * h) / (0.8 * h), 0.0, 1.0) * std::clamp((3.0 * h - r) / h, 0.0, 1.0);
       disc *= 1 + armAmp * fade * std::cos(2 * (phi - std::log(r / h) / std::tan(pitch) - phase));
     }
     double L = disc;
@@ -119,7 +120,7 @@ GreyPicture RenderGalaxyPicture(const GalaxyCatRec &g, double scaleArcsec, int &
 
   // The light at the isophote on the major axis (smooth model) is the unit of the picture's light.
   const double unit = light(-R * sinPA, -R * cosPA, false);
-  const int half = std::clamp(static_cast<int>(std::ceil(1.3 * R)), 16, 600);
+  const int half = std::clamp(static_cast<int>(std::ceil(1.3 * R)), 16, 1000);
   centre = half;
   GreyPicture pic;
   pic.width = pic.height = 2 * half + 1;
@@ -187,7 +188,8 @@ int BuildGalaxyPictures(const BuildConfig &cfg) {
   int count = 0;
   for (size_t at = 0; at + kGalaxyCatRecSize <= bytes.size(); at += kGalaxyCatRecSize) {
     const GalaxyCatRec g = ReadGalaxyCatRec(reinterpret_cast<const uint8_t *>(bytes.data()) + at);
-    if (g.kind != kGalaxyNGC || g.number == "224") continue; // M31 is too large for the views
+    // M31 is not drawn from a picture by the views; the Magellanic Clouds are larger than any view.
+    if (g.kind != kGalaxyNGC || g.number == "224" || g.majorDiam > 75) continue;
     const auto m = messier.find(g.number);
     const bool bright = g.mag <= 10.0f && g.majorDiam >= 3.0f;
     if (m == messier.end() && !bright) continue;
