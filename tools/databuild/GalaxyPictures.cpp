@@ -139,6 +139,10 @@ GreyPicture RenderGalaxyPicture(const GalaxyCatRec &g, double scaleArcsec, int &
         v = light(x, y, true);
       }
       v /= unit;
+      // The faint light outside the isophote fades to nothing at the picture's border, so that the views
+      // show no edge of the picture.
+      const double edge = std::min(std::min(col, pic.width - 1 - col), std::min(row, pic.height - 1 - row)) / (0.2 * half);
+      if (edge < 1) v *= edge * edge * (3 - 2 * edge);
       L[static_cast<size_t>(row) * pic.width + col] = v;
       peak = std::max(peak, v);
     }
