@@ -33,8 +33,6 @@ std::vector<std::string> SplitLines(const std::string &text) {
   return out;
 }
 
-bool Blank(const std::string &s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
 std::string Lower(std::string s) {
   for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -62,10 +60,10 @@ std::string SpectraDir(const OptsRec &opts) { return ExtractFileDir(opts.SpIndxP
 bool ParseAtlasList(const std::string &text, std::vector<AtlasRec> &out) {
   std::vector<AtlasRec> read;
   for (std::string line : SplitLines(Win1252ToUtf8(text))) {
-    if (Blank(line)) continue;
+    if (Trim(line).empty()) continue;
     const auto name = TakeField(line);
     const auto file = name ? TakeField(line) : std::nullopt;
-    if (!name || !file || Blank(*file)) return false;
+    if (!name || !file || Trim(*file).empty()) return false;
     read.push_back({*name, Trim(*file)});
   }
   out = std::move(read);
@@ -77,7 +75,7 @@ std::string AtlasListLine(const AtlasRec &rec) { return "'" + rec.Name + "' '" +
 bool ParseAtlasFile(const std::string &text, std::vector<AtlasEntry> &out) {
   std::vector<AtlasEntry> read;
   for (std::string line : SplitLines(Win1252ToUtf8(text))) {
-    if (Blank(line)) continue;
+    if (Trim(line).empty()) continue;
     AtlasEntry e;
     const auto name = TakeField(line);
     if (!name) return false;
@@ -88,7 +86,7 @@ bool ParseAtlasFile(const std::string &text, std::vector<AtlasEntry> &out) {
       return false;
     }
     const auto file = TakeField(line);
-    if (!file || Blank(*file)) return false;
+    if (!file || Trim(*file).empty()) return false;
     e.FileName = Trim(*file);
     read.push_back(std::move(e));
   }
@@ -113,7 +111,7 @@ std::string UnknownDisplayName(const std::string &nameOrPath) {
 bool ParseLineTable(const std::string &text, std::vector<SpectralLineRec> &out) {
   std::vector<SpectralLineRec> read;
   for (std::string line : SplitLines(Win1252ToUtf8(text))) {
-    if (Blank(line)) continue;
+    if (Trim(line).empty()) continue;
     SpectralLineRec r;
     try {
       r.Lambda = static_cast<float>(TakeFloat(line, ' '));

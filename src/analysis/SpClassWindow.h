@@ -15,6 +15,8 @@ class QTimer;
 
 namespace stelo {
 
+class KeypadRepeat;
+
 class SpClassify;
 
 // The plot: 500 x 375 pixels, three bands.
@@ -97,8 +99,7 @@ private:
   QAction *nextAct_, *programAct_, *recordAct_;
   QAction *modeActs_[3] = {nullptr, nullptr, nullptr};
   QAction *reverseAct_ = nullptr, *diffAct_ = nullptr;
-  QTimer *repeat_;
-  int dx_ = 0, dy_ = 0;
+  KeypadRepeat *keys_;
   bool updating_ = false;
 };
 

@@ -80,17 +80,15 @@ std::vector<std::string> TextLines(const std::string &text) {
   return out;
 }
 
-bool Blank(const std::string &s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
 } // namespace
 
 bool ParseZLinesCatalog(const std::string &text, std::vector<ZLinesCatEntry> &out) {
   std::vector<ZLinesCatEntry> read;
   for (std::string line : TextLines(Win1252ToUtf8(text))) {
-    if (Blank(line)) continue;
+    if (Trim(line).empty()) continue;
     const auto description = TakeQuotedField(line);
     const auto file = description ? TakeQuotedField(line) : std::nullopt;
-    if (!description || !file || Blank(*file)) return false;
+    if (!description || !file || Trim(*file).empty()) return false;
     read.push_back({*description, Trim(*file), false});
   }
   out = std::move(read);
@@ -100,7 +98,7 @@ bool ParseZLinesCatalog(const std::string &text, std::vector<ZLinesCatEntry> &ou
 bool ParseLineList(const std::string &text, std::vector<std::pair<double, std::string>> &out) {
   std::vector<std::pair<double, std::string>> read;
   for (std::string line : TextLines(Win1252ToUtf8(text))) {
-    if (Blank(line)) continue;
+    if (Trim(line).empty()) continue;
     const std::string number = Trim(TakeToken(line, ','));
     if (!IsFloat(number)) return false;
     const double rest = static_cast<double>(StrToFloat(number));

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/SpecMeas.h"
+#include "ui/KeypadRepeat.h"
 
 namespace stelo {
 
@@ -262,11 +263,7 @@ TSpectrumEngine::TSpectrumEngine(SpectrumEngine &model, QWidget *parent) : QMain
     if (ModalDialogs) QMessageBox::information(this, "Comparison Line Data", text);
     model_.CloseLineData();
   };
-  repeat_ = new QTimer(this);
-  connect(repeat_, &QTimer::timeout, this, [this] {
-    repeat_->setInterval(50);
-    model_.KeyMove(dx_, dy_);
-  });
+  keys_ = new KeypadRepeat(this, [this](int dx, int dy) { model_.KeyMove(dx, dy); });
   model_.OnChanged = [this] { Refresh(); };
   model_.OnClosed = [this] { hide(); };
   Refresh();
@@ -329,21 +326,11 @@ void TSpectrumEngine::closeEvent(QCloseEvent *e) {
 }
 
 void TSpectrumEngine::keyPressEvent(QKeyEvent *e) {
-  if (!(e->modifiers() & Qt::KeypadModifier) || e->isAutoRepeat()) return QMainWindow::keyPressEvent(e);
-  dx_ = dy_ = 0;
-  switch (e->key()) {
-  case Qt::Key_4: dx_ = -1; break;
-  case Qt::Key_6: dx_ = 1; break;
-  case Qt::Key_8: dy_ = -1; break;
-  case Qt::Key_2: dy_ = 1; break;
-  default: return QMainWindow::keyPressEvent(e);
-  }
-  model_.KeyMove(dx_, dy_);
-  repeat_->start(500);
+  if (!keys_->Press(e)) QMainWindow::keyPressEvent(e);
 }
 
 void TSpectrumEngine::keyReleaseEvent(QKeyEvent *e) {
-  if (!e->isAutoRepeat()) repeat_->stop();
+  keys_->Release(e);
   QMainWindow::keyReleaseEvent(e);
 }
 

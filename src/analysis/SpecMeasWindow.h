@@ -18,6 +18,8 @@ class QTimer;
 
 namespace stelo {
 
+class KeypadRepeat;
+
 class SpectrumEngine;
 
 // The plot: 600 x 200 pixels at (26, 220), y up.
@@ -109,8 +111,7 @@ private:
   QAction *recordAct_, *clearAct_, *exitAct_;
   QLabel *wavelength_, *intensity_, *title_, *zMant_, *zExp_;
   QPushButton *reset_, *zoom_, *left_, *right_;
-  QTimer *repeat_;
-  int dx_ = 0, dy_ = 0;
+  KeypadRepeat *keys_;
   bool updating_ = false;
 };
 

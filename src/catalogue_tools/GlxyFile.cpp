@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "catalogue_tools/NkdEyeFl.h"
 #include "foundations/DateTime.h"
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
@@ -61,7 +62,17 @@ std::string Fixed(int decimals, double v) { return FixedText(decimals, v); }
 
 // ---------------------------------------------------------------------------------------------
 
+void CatalogueBuilderBase::BeginProgress(const std::string &fileName, int64_t expected, const std::string &cancelQuestion) {
+  if (progress) progress->Show(ProgressCaption, fileName, std::max<int64_t>(1, expected), cancelQuestion);
+}
+
+void CatalogueBuilderBase::EndProgress() {
+  if (progress) progress->Hide();
+}
+
 bool CatalogueBuilderBase::KeepGoing(const std::string &question) {
+  // The window is brought up to date every 64 records (and at the first).
+  if (progress && ProgressCount % 64 == 1 && !progress->Update(ProgressCount)) return false;
   if (!cancelPressed || !cancelPressed()) return true;
   return prompter_.ask("Cancel?", question, Icon::Question, Buttons::YesNo) != Answer::Yes;
 }
@@ -207,6 +218,8 @@ bool GlxyFileObj::MakeFromPGC(const std::string &inputName, Extended magLimit) {
   ProgressCaption = "Processing PGC Catalog";
   ProgressCount = 0;
   const std::vector<std::string> lines = TextLines(bytes);
+  BeginProgress(inputName, static_cast<int64_t>(lines.size()), "Cancel PGC Processing?");
+  const ProgressEnd end{*this};
   std::vector<GalaxyCatRec> recs;
   long processed = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -215,10 +228,10 @@ bool GlxyFileObj::MakeFromPGC(const std::string &inputName, Extended magLimit) {
     if (Trim(line).empty()) continue;
     ++processed;
     ProgressCount = processed;
-    if (!KeepGoing("Cancel PGC Processing?")) break;
+    if (!KeepGoing("Cancel PGC Processing?")) return false;
     GalaxyCatRec rec;
     if (!ParsePGCLine(line, rec)) {
-      if (!ReportBadLine(line)) break;
+      if (!ReportBadLine(line)) return false;
       continue;
     }
     if (rec.mag <= magLimit && rec.z != 0) recs.push_back(std::move(rec));
@@ -242,14 +255,17 @@ bool GlxyFileObj::MakeFromCfA(const std::string &inputName, Extended magLimit) {
   ProgressCount = 0;
   std::vector<GalaxyCatRec> recs;
   long processed = 0;
-  for (const std::string &line : TextLines(bytes)) {
+  const std::vector<std::string> lines = TextLines(bytes);
+  BeginProgress(inputName, static_cast<int64_t>(lines.size()), "Cancel CFA Processing?");
+  const ProgressEnd end{*this};
+  for (const std::string &line : lines) {
     if (Trim(line).empty()) continue;
     ++processed;
     ProgressCount = processed;
-    if (!KeepGoing("Cancel CFA Processing?")) break;
+    if (!KeepGoing("Cancel CFA Processing?")) return false;
     GalaxyCatRec rec;
     if (!ParseCfALine(line, rec)) {
-      if (!ReportBadLine(line)) break;
+      if (!ReportBadLine(line)) return false;
       continue;
     }
     if (rec.T <= 20 && rec.mag <= magLimit && rec.z != 0) recs.push_back(std::move(rec));
@@ -282,6 +298,8 @@ bool GlxyFileObj::MergePGCWithCfA() {
   if (!MayReplace(output)) return false;
   ProgressCaption = "Merging PGC with CFA";
   ProgressCount = 0;
+  BeginProgress(pgcPath, static_cast<int64_t>(pgc.size()), "Cancel Merge?");
+  const ProgressEnd end{*this};
 
   // The CfA galaxies by designation kind: NGC and IC by number, the others sorted by right ascension.
   std::map<std::string, size_t> ngc, ic;
@@ -298,7 +316,7 @@ bool GlxyFileObj::MergePGCWithCfA() {
   for (const GalaxyCatRec &p : pgc) {
     ++processed;
     ProgressCount = processed;
-    if (!KeepGoing("Cancel Merge?")) break;
+    if (!KeepGoing("Cancel Merge?")) return false;
     long at = -1;
     if (p.kind == kGalaxyNGC) {
       if (auto it = ngc.find(p.number); it != ngc.end()) at = static_cast<long>(it->second);
@@ -376,11 +394,14 @@ bool QSOFileObj::MakeFromVeron(const std::string &inputName, Extended magLimit, 
   ProgressCount = 0;
   std::vector<QSOCatRec> recs;
   long processed = 0;
-  for (const std::string &line : TextLines(bytes)) {
+  const std::vector<std::string> lines = TextLines(bytes);
+  BeginProgress(inputName, static_cast<int64_t>(lines.size()), "Cancel QSO Processing?");
+  const ProgressEnd end{*this};
+  for (const std::string &line : lines) {
     if (Trim(line).empty()) continue;
     ++processed;
     ProgressCount = processed;
-    if (!KeepGoing("Cancel QSO Processing?")) break;
+    if (!KeepGoing("Cancel QSO Processing?")) return false;
     QSOCatRec q;
     if (!ParseVeronLine(line, q)) continue; // lines without position or redshift are not quasars of the list
     if (q.v > 0 && q.v <= magLimit) recs.push_back(std::move(q));

@@ -1,6 +1,7 @@
 // The galaxy and quasar catalogue builders of the edit-mode tools: PGC and CfA redshift catalogue conversions, their merge, and the Véron-Cetty & Véron quasar conversion.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace stelo {
 
 class Prompter;
+class BuilderProgress;
 
 // What every builder run shares: the prompter, the output directory, the report lines and the progress window.
 class CatalogueBuilderBase {
@@ -26,13 +28,24 @@ public:
   std::string ProgressCaption;
   long ProgressCount = 0;
   std::function<bool()> cancelPressed;
+  // The progress window with percentage, elapsed and estimated time and its own cancel (none: not shown).
+  BuilderProgress *progress = nullptr;
 
 protected:
-  // False when the user stops the run after pressing Cancel.
+  // Shows the progress window for a run over `expected` records of the input file.
+  void BeginProgress(const std::string &fileName, int64_t expected, const std::string &cancelQuestion);
+  void EndProgress();
+  // Hides the progress window however the run ends.
+  struct ProgressEnd {
+    CatalogueBuilderBase &builder;
+    ~ProgressEnd() { builder.EndProgress(); }
+  };
+  // False when the user stops the run (the progress window's confirmed cancel, or Cancel pressed and the
+  // question answered Yes). A stopped run writes nothing: the previous output stays as it was.
   bool KeepGoing(const std::string &question);
   // Asks before replacing an existing output; false when it is to be kept.
   bool MayReplace(const std::string &path);
-  // A line that cannot be read: shown with OK and Cancel; false when cancelled.
+  // A line that cannot be read: shown with OK and Cancel; false when cancelled (the run stops, writing nothing).
   bool ReportBadLine(const std::string &line);
 
   Prompter &prompter_;

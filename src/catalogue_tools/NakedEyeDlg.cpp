@@ -1,6 +1,8 @@
 // The catalogue builder dialog and the running of this unit's builders.
 #include "catalogue_tools/NakedEyeDlg.h"
 
+#include "catalogue_tools/GlxyFile.h"
+
 #include <optional>
 
 #include <QEvent>
@@ -139,6 +141,27 @@ bool CatalogueBuilderRunner::Run(int type) {
                      "Unable to Write Naked Eye Data File\r\n" + opts_.DataDir + kNakedEyeFileName + "\r\n\r\n" +
                          IOErrorText(code),
                      Icon::Stop);
+  } else if (type == BuildGalaxiesPGC || type == BuildGalaxiesCfA || type == BuildQSOCatalog) {
+    std::unique_ptr<CatalogueBuilderBase> builder;
+    bool done = false;
+    if (type == BuildQSOCatalog) {
+      auto q = std::make_unique<QSOFileObj>(prompter_, opts_.DataDir);
+      q->progress = &progress;
+      done = q->MakeFromVeron(NakedEyeParms.InputName, NakedEyeParms.MagLimit, opts_.QSOCat);
+      builder = std::move(q);
+    } else {
+      auto g = std::make_unique<GlxyFileObj>(prompter_, opts_.DataDir);
+      g->progress = &progress;
+      done = type == BuildGalaxiesPGC ? g->MakeFromPGC(NakedEyeParms.InputName, NakedEyeParms.MagLimit)
+                                      : g->MakeFromCfA(NakedEyeParms.InputName, NakedEyeParms.MagLimit);
+      builder = std::move(g);
+    }
+    if (done && !builder->Report.empty()) {
+      report_->Title = builder->ReportTitle;
+      report_->baseName = builder->ReportTitle;
+      report_->Lines = builder->Report;
+      reported = true;
+    }
   } else if (type == BuildQSOSpectrum) {
     QSOSpFlObj builder(NakedEyeParms, prompter_, progress);
     reported = builder.Make(opts_.DataDir + opts_.QSOSp, *report_);

@@ -40,9 +40,10 @@ private:
   QPushButton *ok_, *cancel_;
 };
 
-// The builders of this unit run from the "&Database Update" menu: types 0 (naked-eye file), 4 (quasar
-// spectrum file) and 5 (2MASS segment). Sets the type, shows the dialog and runs the builder after OK;
-// a report opens in a list window. The galaxy and quasar catalogue types are run by their own unit.
+// The builders behind the "&Database Update" menu: types 0 (naked-eye file), 4 (quasar spectrum file) and
+// 5 (2MASS segment) of this unit, and 1, 2 (galaxy catalogues from PGC and CfA) and 3 (quasar catalogue) of
+// the galaxy and quasar builders. Sets the type, shows the dialog and runs the builder after OK in the
+// progress window; a report opens in a list window.
 class CatalogueBuilderRunner {
 public:
   CatalogueBuilderRunner(const OptsRec &opts, Prompter &prompter, QWidget *parent);
@@ -50,7 +51,7 @@ public:
   // True when the builder ran.
   bool Run(int type);
   // Whether this unit runs a builder type.
-  static bool Handles(int type) { return type == BuildNakedEye || type == BuildQSOSpectrum || type == BuildConvert2MASS; }
+  static bool Handles(int type) { return type >= BuildNakedEye && type <= BuildConvert2MASS; }
   // The report window of the last run (null before).
   TInfoListForm1 *reportWindow() const { return reportWindow_.get(); }
   // Replaces the dialog (tests answer it without showing it): true for OK.

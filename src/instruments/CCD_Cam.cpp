@@ -46,6 +46,14 @@ const QImage *ObsLabCameraScope::GalaxyPicture(double &x, double &y, double &vie
   viewArcmin = lab_.opts().InstFld;
   return &v.GalaxyPic;
 }
+std::vector<FieldGalaxyRec> ObsLabCameraScope::PicturedGalaxies() {
+  SkyView &v = lab_.view();
+  std::vector<FieldGalaxyRec> out;
+  if (v.FinderView) return out;
+  for (const FieldGalaxyRec &g : v.InstrumentField().galaxies)
+    if (g.picture) out.push_back(g);
+  return out;
+}
 std::vector<FieldStarRec> ObsLabCameraScope::MovingObjects(Extended jdStart, Extended jdEnd) {
   return OnMovingObjects ? OnMovingObjects(jdStart, jdEnd) : std::vector<FieldStarRec>{};
 }
@@ -398,6 +406,14 @@ void Camera::MakeImage() {
       in.picW = scope_.FrameWidthArcmin(Kind) * SkyView::W / viewArcmin;
       in.picH = scope_.FrameHeightArcmin(Kind) * SkyView::W / viewArcmin;
     }
+  }
+  const std::vector<FieldGalaxyRec> pictured = scope_.PicturedGalaxies();
+  for (const FieldGalaxyRec &g : pictured) {
+    FramePicture f;
+    if (!Image->Field->ProjectAnywhere(g.ra, g.dec, f.x, f.y)) continue;
+    f.picture = g.picture.get();
+    f.mag = GalaxyFilterMag(g, Infrared(), Filter);
+    in.pictures.push_back(f);
   }
   SynthesizeImage(Image->Pixels, Image->Field->Stars, in, Image->Histogram, ProgramRandom());
   Image->Ready = true;

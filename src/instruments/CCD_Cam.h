@@ -47,6 +47,8 @@ public:
   // The telescope view's picture with its galaxies, the pointing's pixel in it and the view's field
   // (arc minutes); null when the view drew no galaxy.
   virtual const QImage *GalaxyPicture(double &x, double &y, double &viewArcmin) = 0;
+  // The galaxies of the telescope view's field that have their own pictures (none by default).
+  virtual std::vector<FieldGalaxyRec> PicturedGalaxies() { return {}; }
   // The moving objects of the instrument field between two Julian dates: two records each (start, end).
   virtual std::vector<FieldStarRec> MovingObjects(Extended jdStart, Extended jdEnd) = 0;
   // The variable stars of the instrument field with their magnitudes in a CCD filter (none by default).
@@ -76,6 +78,7 @@ public:
   double FrameWidthArcmin(CameraKind kind) const override;
   double FrameHeightArcmin(CameraKind kind) const override;
   const QImage *GalaxyPicture(double &x, double &y, double &viewArcmin) override;
+  std::vector<FieldGalaxyRec> PicturedGalaxies() override;
   std::vector<FieldStarRec> MovingObjects(Extended jdStart, Extended jdEnd) override;
   std::vector<FieldStarRec> VariableStars(int filter) override;
   int *AllotCounter() override;

@@ -219,6 +219,16 @@ bool CCDFieldObj::Project(double raHours, double decDeg, double &x, double &y, U
   return true;
 }
 
+bool CCDFieldObj::ProjectAnywhere(double raHours, double decDeg, double &x, double &y) const {
+  const double a = raHours * 15.0 * kDegToRad, d = decDeg * kDegToRad;
+  const double cd = std::cos(d), sd = std::sin(d), c = std::cos(a - RA0);
+  const double D = cd * CosDec0 * c + sd * SinDec0;
+  if (D <= 0) return false;
+  x = (-cd * std::sin(a - RA0) / D - X0) / DX;
+  y = ((sd * CosDec0 - cd * SinDec0 * c) / D - Y0) / DY;
+  return true;
+}
+
 void CCDFieldObj::CatalogFor(bool infrared, int filter, uint8_t &catalog, int &band) {
   if (infrared) {
     catalog = kCatNOMAD;
@@ -408,6 +418,10 @@ void SynthesizeImage(ImgArrayObj &img, const std::vector<CameraStarRec> &stars, 
       }
     }
   }
+
+  for (const FramePicture &g : in.pictures)
+    if (g.picture)
+      AddPictureLight(img, *g.picture, g.x, g.y, render.ScaleX, render.ScaleY, render.TotalElectrons(g.mag, exposure), &rng);
 
   // Stars and moving objects.
   for (size_t k = 0; k < stars.size(); ++k) {

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "foundations/Extended.h"
+#include "instruments/GalaxyLight.h"
 #include "instruments/ImageFiles.h"
 #include "sky/B1Cat.h"
 #include "sky/Star_Cat.h"
@@ -108,6 +109,8 @@ public:
   void Setup(double raHours, double decDeg, int exposureSec, const CameraRec &camera, const ScopeRec &scope);
   // Projects a position (hours, degrees) with the position noise; true when it falls in the frame.
   bool Project(double raHours, double decDeg, double &x, double &y, UniformRandom *rng);
+  // The pixel position of a sky position in or outside the frame (no noise); false behind the tangent plane.
+  bool ProjectAnywhere(double raHours, double decDeg, double &x, double &y) const;
   // The catalogue and band for a filter (CCD 0 NONE, 1 B, 2 V, 3 R, 4 I; infrared 0 J, 1 H, 2 K).
   static void CatalogFor(bool infrared, int filter, uint8_t &catalog, int &band);
   // Sets the request values and starts the request (serial: the observatory clock's day serial).
@@ -144,6 +147,8 @@ struct SynthesisInput {
   // the frame's size in picture pixels. Null when the view drew no galaxy.
   const QImage *galaxyPicture = nullptr;
   double picX = 0, picY = 0, picW = 0, picH = 0;
+  // The galaxies with their own pictures, drawn at the frame's scale with their whole light (both cameras).
+  std::vector<FramePicture> pictures;
 };
 
 // Dark-sky surface brightness of a camera filter, magnitudes per square arc second.

@@ -17,6 +17,7 @@
 #include "instruments/Spectrum.h"
 #include "session/KEPO_Obs.h"
 #include "session/Options.h"
+#include "sky/ExtObjs.h"
 #include "telescope/ObsLab.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
@@ -183,7 +184,9 @@ const SpriteSet &GalaxySprites() {
 
 // ---------------------------------------------------------------------------------------------
 
-SkyView::SkyView(ObsLab &lab) : lab_(lab), catalogues_(std::make_unique<FieldCatalogues>(lab.prompter())) {
+SkyView::SkyView(ObsLab &lab)
+    : lab_(lab), catalogues_(std::make_unique<FieldCatalogues>(lab.prompter())),
+      extObjs_(std::make_unique<ExtendedObjects>(lab.prompter())) {
   // Variable stars in both fields at the observatory clock's phase.
   catalogues_->applyVariableModel = [](FieldStarRec &star, Extended jd) { return ApplyVariableModel(star, jd); };
   View = QImage(W, W, QImage::Format_RGB32);
@@ -209,6 +212,15 @@ void SkyView::EnsureFields() {
     f.hooks.pauseClock = [this](bool paused) { lab_.PauseClock(paused); };
     f.hooks.pixelsPerArcmin = [this] { return PixelsPerArcmin(); };
     f.hooks.instrumentInUse = [this] { return FinderView ? -1 : InstIndex; };
+    f.hooks.loadExtendedObjects = [this] { LoadExtendedObjects(); };
+  };
+  catalogues_->attachPicture = [this](FieldGalaxyRec &g) {
+    const ExtendedObjectRec *e = extObjs_->Match(g.name);
+    if (!e) return;
+    g.name = e->name;
+    // A picture that cannot be read leaves the galaxy to its glow image.
+    auto picture = std::make_shared<ExtObjBmp>();
+    if (picture->Load(*e, lab_.opts().GlxyPath, lab_.ScopeIndex)) g.picture = std::move(picture);
   };
   if (!instField_ || instDir_ != o.CGSCPath) {
     instField_ = std::make_unique<NewGSCFieldObj>(o.CGSCPath, lab_.prompter(), o.EditMode);
@@ -351,6 +363,8 @@ bool SkyView::LoadInstrumentField() {
   spec.halfSize = o.InstFld / 120.0f;
   spec.limitMag = 20.0f;
   SetFieldBounds(spec, ra, dec, fld * o.InstFld / 120.0);
+  LoadExtendedObjects();
+  extObjs_->SelectInField(spec);
   const bool ok = LoadReporting(*instField_, spec);
   instSpec_ = spec;
   lab_.SetRA(spec.centreRA);
@@ -424,6 +438,7 @@ void SkyView::DrawPicture() {
   DrawGalaxies(field);
   if (!FinderView) {
     GalaxyPic = FieldPic.copy();
+    DrawGalaxyPictures(field);
   }
   if (field.stars.empty() && !loadReported_)
     lab_.prompter().ask("Warning", "No Catalog Stars Found in Region.", Icon::Warning, Buttons::Ok);
@@ -449,6 +464,7 @@ void SkyView::DrawGalaxies(GSCFieldObj &field) {
                           Icon::Warning, Buttons::Ok);
       continue;
     }
+    if (!FinderView && gal.picture) continue; // drawn from its own picture
     const int magStep = static_cast<int>(std::max(0L, std::lround(gal.mag) - offset));
     const int step = std::clamp(magStep - scopeFctr, 0, 14);
     const double major = gal.majorDiam > 0 ? gal.majorDiam : 0.5;
@@ -480,6 +496,20 @@ void SkyView::DrawGalaxies(GSCFieldObj &field) {
         GalaxiesDrawn = true;
       }
     }
+  }
+}
+
+void SkyView::LoadExtendedObjects() {
+  if (!extObjs_->loaded()) extObjs_->Load(lab_.opts().GlxyPath + lab_.opts().GlxyImgs);
+}
+
+void SkyView::DrawGalaxyPictures(GSCFieldObj &field) {
+  const double arcsecPerPixel = 60.0 / PixelsPerArcmin();
+  for (FieldGalaxyRec &gal : field.galaxies) {
+    if (!gal.picture || gal.name == "NGC 224") continue;
+    gal.picture->entry.screenX = gal.screenX;
+    gal.picture->entry.screenY = gal.screenY;
+    gal.picture->Draw(FieldPic, BuiltOffsetX, BuiltOffsetY, arcsecPerPixel);
   }
 }
 

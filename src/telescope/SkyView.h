@@ -18,6 +18,7 @@
 namespace stelo {
 
 class ObsLab;
+class ExtendedObjects;
 
 // The projection of the prepared field: north up, east to the left. A field that reaches a celestial pole
 // (Pole +1 north, -1 south) is drawn around the pole (azimuthal, equidistant in declination), which agrees
@@ -137,6 +138,8 @@ public:
   // The galaxy, quasar and variable-star catalogues both fields read (their model and picture hooks are
   // set by the units that supply them).
   FieldCatalogues &Catalogues() { return *catalogues_; }
+  // The extended-object list (loaded by the first field load) whose pictures the telescope view draws.
+  ExtendedObjects &ExtendedObjectList() { return *extObjs_; }
   // Offsets from the pointing: FieldCenterX - x(PointRA, PointDec), FieldCenterY - y(PointDec).
   void UpdateOffsets();
   // The visible window's origin in the picture.
@@ -181,6 +184,10 @@ private:
   void GeometryAfterLoad(const FieldSpec &spec, double f);
   void DrawPicture();
   void DrawGalaxies(GSCFieldObj &field);
+  // The galaxies of the telescope view that have their own pictures (after the glow images were copied for
+  // the CCD camera: the cameras draw these pictures themselves at their own scale).
+  void DrawGalaxyPictures(GSCFieldObj &field);
+  void LoadExtendedObjects();
   void DrawStars(GSCFieldObj &field);
   void DrawSlewText();
   void EnsureFields();
@@ -188,6 +195,7 @@ private:
   ObsLab &lab_;
   std::unique_ptr<GSCRgnsTblObj> regions_;
   std::unique_ptr<FieldCatalogues> catalogues_;
+  std::unique_ptr<ExtendedObjects> extObjs_;
   std::unique_ptr<NewGSCFieldObj> instField_;
   std::unique_ptr<FSCFieldObj> finderField_;
   std::string regionsDir_, instDir_, finderDir_;

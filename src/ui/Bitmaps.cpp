@@ -123,6 +123,24 @@ std::string EncodeBmp24(const QImage &image) {
   return out;
 }
 
+std::string EncodeBmpGrey8(int width, int height, const uint8_t *grey) {
+  const int rowBytes = BmpRowBytes(width, 8);
+  const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes) * static_cast<uint32_t>(height);
+  const uint32_t offset = kBmpFileHeaderSize + kBmpInfoHeaderSize + 256 * 4;
+  std::string out;
+  out.reserve(offset + pixelBytes);
+  ByteWriter w(out);
+  w.u8('B').u8('M').u32(offset + pixelBytes).u16(0).u16(0).u32(offset);
+  w.u32(kBmpInfoHeaderSize).i32(width).i32(height).u16(1).u16(8).u32(kBiRgb).u32(pixelBytes);
+  w.i32(2835).i32(2835).u32(256).u32(0);
+  for (int g = 0; g < 256; ++g) w.u8(static_cast<uint8_t>(g)).u8(static_cast<uint8_t>(g)).u8(static_cast<uint8_t>(g)).u8(0);
+  for (int y = height - 1; y >= 0; --y) {
+    w.raw(grey + static_cast<size_t>(y) * width, static_cast<size_t>(width));
+    w.zeros(static_cast<size_t>(rowBytes - width));
+  }
+  return out;
+}
+
 QImage LoadBitmapFile(const std::string &path) {
   std::string bytes;
   if (ReadFileBytes(path, bytes) != 0) return {};

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ QImage DecodeBmp(std::string_view bytes);
 // Encodes an image as a 24-bit uncompressed ".BMP": 14-byte file header, 40-byte information header,
 // rows bottom-up, each padded to 4 bytes, pixels in blue-green-red order. Alpha is dropped.
 std::string EncodeBmp24(const QImage &image);
+
+// Encodes grey levels (width x height, rows top first) as an 8-bit ".BMP" with a 256-level grey palette,
+// rows bottom-up, each padded to 4 bytes.
+std::string EncodeBmpGrey8(int width, int height, const uint8_t *grey);
 
 // File forms of the two above; paths in the program's form go through NativePath.
 // LoadBitmapFile gives a null image when the file is missing or cannot be decoded.

@@ -1,10 +1,6 @@
 // The road of one CCD image, headless, on the real sky: demonstration start, the 1 m telescope, a slew to the
 // Pleiades, the CCD camera through "Access", an exposure whose stars come from the local catalogue service,
 // the FITS file read back with wcslib, and the infrared camera through "Access" as well.
-#include <fitsio.h>
-#include <wcslib/wcs.h>
-#include <wcslib/wcshdr.h>
-
 #include <QApplication>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +16,7 @@
 #include "telescope/SkyView.h"
 #include "ui/Prompter.h"
 
+#include "app/FitsReadBack.h"
 #include "app/RoadFixture.h"
 
 using namespace stelo;
@@ -103,23 +100,11 @@ TEST_F(CameraRoad, APleiadesImageThroughAccessSavedWithSkyCoordinatesThatFindIts
 
   // Read back with cfitsio and wcslib: every isolated, unsaturated catalogue star of V 9 to 13.5 is centred within
   // half a pixel of where the file's coordinate system puts it.
-  fitsfile *fp = nullptr;
-  int status = 0;
-  ASSERT_EQ(fits_open_file(&fp, file.c_str(), READONLY, &status), 0);
-  long naxes[2] = {0, 0};
-  int naxis = 0, bitpix = 0;
-  fits_get_img_param(fp, 2, &bitpix, &naxis, naxes, &status);
-  std::vector<float> pix(static_cast<size_t>(naxes[0] * naxes[1]));
-  long first[2] = {1, 1};
-  fits_read_pix(fp, TFLOAT, first, static_cast<LONGLONG>(pix.size()), nullptr, pix.data(), nullptr, &status);
-  char *header = nullptr;
-  int nkeys = 0;
-  fits_hdr2str(fp, 1, nullptr, 0, &header, &nkeys, &status);
-  ASSERT_EQ(status, 0);
-  int nreject = 0, nwcs = 0;
-  wcsprm *wcs = nullptr;
-  ASSERT_EQ(wcspih(header, nkeys, WCSHDR_all, 0, &nreject, &nwcs, &wcs), 0);
-  ASSERT_EQ(wcsset(&wcs[0]), 0);
+  test::FitsReadBack fits;
+  std::string error;
+  ASSERT_TRUE(fits.Read(file, error)) << error;
+  const std::vector<float> &pix = fits.pixels;
+  const long naxes[2] = {fits.width, fits.height};
   const double bg = cam->Image->Histogram.Mean(), noise = cam->Image->Histogram.StdDev();
   const double adMax = std::ldexp(1.0, cam->Record().ADBits) - 1;
   int checked = 0;
@@ -129,10 +114,8 @@ TEST_F(CameraRoad, APleiadesImageThroughAccessSavedWithSkyCoordinatesThatFindIts
     for (const auto &o : stars)
       if (&o != &s && o.vMag < s.vMag + 4 && std::hypot(o.x - s.x, o.y - s.y) < 25) isolated = false;
     if (!isolated) continue;
-    double world[2] = {s.ra * 15.0, s.dec}, imgcrd[2], phi, theta, pixcrd[2];
-    int stat = 0;
-    ASSERT_EQ(wcss2p(&wcs[0], 1, 2, world, &phi, &theta, imgcrd, pixcrd, &stat), 0);
-    const double px = pixcrd[0] - 1, py = pixcrd[1] - 1;
+    double px = 0, py = 0;
+    ASSERT_TRUE(fits.SkyToPixel(s.ra * 15.0, s.dec, px, py));
     double sum = 0, sx = 0, sy = 0, top = 0;
     const int cx = static_cast<int>(std::lround(px)), cy = static_cast<int>(std::lround(py));
     for (int j = cy - 8; j <= cy + 8; ++j)
@@ -148,9 +131,6 @@ TEST_F(CameraRoad, APleiadesImageThroughAccessSavedWithSkyCoordinatesThatFindIts
     EXPECT_NEAR(sy / sum, py, 0.5) << s.name << " V=" << s.vMag;
   }
   EXPECT_GE(checked, 5);
-  wcsvfree(&nwcs, &wcs);
-  fits_free_memory(header, &status);
-  fits_close_file(fp, &status);
 
   // The infrared camera through "Access" as well.
   EXPECT_TRUE(cam->Exit());

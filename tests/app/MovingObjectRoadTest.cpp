@@ -2,9 +2,6 @@
 // observable asteroids, a slew to the fastest asteroid of "ObjectX.HTL" that stands high enough for the 1 m
 // telescope, CCD frames whose asteroid comes from the orbit list, and two frames an hour apart saved as FITS files
 // whose sky coordinates (read back with wcslib) show the asteroid moving as its ephemeris says.
-#include <fitsio.h>
-#include <wcslib/wcs.h>
-#include <wcslib/wcshdr.h>
 
 #include <QApplication>
 #include <cmath>
@@ -18,12 +15,14 @@
 #include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
 #include "instruments/CCD_Cam.h"
+#include "instruments/CCD_CamWindow.h"
 #include "session/KEPO_ObsWindow.h"
 #include "telescope/HotList.h"
 #include "telescope/ObsLabWindow.h"
 #include "telescope/SkyView.h"
 #include "ui/Prompter.h"
 
+#include "app/FitsReadBack.h"
 #include "app/RoadFixture.h"
 
 using namespace stelo;
@@ -221,6 +220,15 @@ TEST_F(MovingObjectRoad, ACCDFrameDrawsTheListsAsteroidWhereItsOrbitPutsIt) {
     for (int i = -2; i <= 2; ++i)
       excess += img.at(static_cast<int>(std::lround(mx)) + i, static_cast<int>(std::lround(my)) + j) - bg;
   EXPECT_GT(excess, 10 * 5 * noise) << target.name << " V=" << a0->mag;
+
+  // The frame as the student sees it, with the trail (only with STELO_SHOTS).
+  if (std::getenv("STELO_SHOTS")) {
+    std::filesystem::create_directories("/tmp/stelo-shots");
+    w.ccdWindow()->repaint();
+    EXPECT_TRUE(w.ccdWindow()->grab().save("/tmp/stelo-shots/ccd-asteroid-trail.png"));
+    std::cout << "[ shot     ] " << target.name << " V=" << a0->mag << " trail from (" << ends[0]->x << ", "
+              << ends[0]->y << ") to (" << ends[1]->x << ", " << ends[1]->y << ")\n";
+  }
 }
 
 // Two frames an hour apart, saved as FITS and measured through their own sky coordinates, show the asteroid's
@@ -266,24 +274,12 @@ TEST_F(MovingObjectRoad, TwoFramesAnHourApartShowTheEphemerisMotionInTheirSkyCoo
   for (int k = 0; k < 2; ++k) {
     const std::string file = NativePath(frames[k].path);
     ASSERT_TRUE(std::filesystem::exists(file));
-    fitsfile *fp = nullptr;
-    int status = 0;
-    ASSERT_EQ(fits_open_file(&fp, file.c_str(), READONLY, &status), 0);
-    long naxes[2] = {0, 0};
-    int naxis = 0, bitpix = 0;
-    fits_get_img_param(fp, 2, &bitpix, &naxis, naxes, &status);
-    std::vector<float> pix(static_cast<size_t>(naxes[0] * naxes[1]));
-    long first[2] = {1, 1};
-    fits_read_pix(fp, TFLOAT, first, static_cast<LONGLONG>(pix.size()), nullptr, pix.data(), nullptr, &status);
-    char *header = nullptr;
-    int nkeys = 0;
-    fits_hdr2str(fp, 1, nullptr, 0, &header, &nkeys, &status);
-    ASSERT_EQ(status, 0);
-    int nreject = 0, nwcs = 0;
-    wcsprm *wcs = nullptr;
-    ASSERT_EQ(wcspih(header, nkeys, WCSHDR_all, 0, &nreject, &nwcs, &wcs), 0);
-    ASSERT_EQ(wcsset(&wcs[0]), 0);
-    scaleArcsec = std::hypot(wcs[0].cd[0], wcs[0].cd[2]) * kArcsecPerDeg;
+    test::FitsReadBack fits;
+    std::string error;
+    ASSERT_TRUE(fits.Read(file, error)) << error;
+    const std::vector<float> &pix = fits.pixels;
+    const long naxes[2] = {fits.width, fits.height};
+    scaleArcsec = fits.ScaleArcsec();
 
     // The background from the frame itself: the median and the spread of its pixels.
     std::vector<float> sorted = pix;
@@ -295,23 +291,16 @@ TEST_F(MovingObjectRoad, TwoFramesAnHourApartShowTheEphemerisMotionInTheirSkyCoo
     const std::optional<FieldAsteroid> eph = Ephemeris(list, target.name, frames[k].midJD);
     ASSERT_TRUE(eph);
     predicted[k][0] = eph->ra * 15, predicted[k][1] = eph->dec;
-    double world[2] = {predicted[k][0], predicted[k][1]}, imgcrd[2], phi, theta, pixcrd[2];
-    int stat = 0;
-    ASSERT_EQ(wcss2p(&wcs[0], 1, 2, world, &phi, &theta, imgcrd, pixcrd, &stat), 0);
-    const double px = pixcrd[0] - 1, py = pixcrd[1] - 1; // FITS pixels count from 1
+    double px = 0, py = 0;
+    ASSERT_TRUE(fits.SkyToPixel(predicted[k][0], predicted[k][1], px, py));
     ASSERT_TRUE(px > 8 && py > 8 && px < naxes[0] - 9 && py < naxes[1] - 9) << "frame " << k << ": " << px << ", " << py;
     double cx = 0, cy = 0;
     ASSERT_TRUE(Centroid(pix, naxes[0], naxes[1], bg, noise, px, py, 8, cx, cy)) << "no light at the asteroid, frame " << k;
     ASSERT_TRUE(Centroid(pix, naxes[0], naxes[1], bg, noise, cx, cy, 8, cx, cy)); // once more, centred on the light
-    double pixin[2] = {cx + 1, cy + 1}, img2[2], phi2, theta2, sky[2];
-    ASSERT_EQ(wcsp2s(&wcs[0], 1, 2, pixin, img2, &phi2, &theta2, sky, &stat), 0);
-    measured[k][0] = sky[0], measured[k][1] = sky[1];
+    ASSERT_TRUE(fits.PixelToSky(cx, cy, measured[k][0], measured[k][1]));
     // Each frame on its own: the light lies where the file's coordinates put the ephemeris place.
     EXPECT_NEAR(cx, px, kTolerancePixels) << "frame " << k;
     EXPECT_NEAR(cy, py, kTolerancePixels) << "frame " << k;
-    wcsvfree(&nwcs, &wcs);
-    fits_free_memory(header, &status);
-    fits_close_file(fp, &status);
   }
 
   // The motion between the frames on the sky (RA x cos dec, Dec), arc seconds.

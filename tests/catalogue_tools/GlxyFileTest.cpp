@@ -126,29 +126,32 @@ TEST_F(GlxyFileTest, MakeFromPGCTakesGalaxiesWithinTheLimitSortsAndIndexes) {
   EXPECT_EQ(prompter.last().text, dataDir() + "KEPO_PGC.DAT already exists.  Delete and replace it?");
 }
 
-TEST_F(GlxyFileTest, UnreadableLinesAreShownAndCancelStops) {
+TEST_F(GlxyFileTest, UnreadableLinesAreShownAndCancelStopsLeavingThePreviousFile) {
   const std::string bad = "garbage line";
   write("PGC.TXT", bad + "\r\n" + PGC("1", "020000.0", "+100000", 'E', ' ', "1", "12.0", " 1000", "") + "\r\n" +
                        bad + "\r\n" + PGC("2", "030000.0", "+100000", 'E', ' ', "1", "12.0", " 1000", "") + "\r\n");
   GlxyFileObj b(prompter, dataDir());
   prompter.answer(Answer::Ok);
   prompter.answer(Answer::Cancel);
-  ASSERT_TRUE(b.MakeFromPGC(dataDir() + "PGC.TXT", 15));
+  EXPECT_FALSE(b.MakeFromPGC(dataDir() + "PGC.TXT", 15));
   ASSERT_EQ(prompter.shown().size(), 2u);
   EXPECT_EQ(prompter.last().caption, "Processing Error!");
   EXPECT_EQ(prompter.last().text, bad);
-  EXPECT_EQ(readGalaxies("KEPO_PGC.DAT").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "KEPO_PGC.DAT")); // a stopped run writes nothing
 
-  // The progress window's Cancel asks first; Yes stops.
-  std::filesystem::remove(dir / "KEPO_PGC.DAT");
+  // The progress window's Cancel asks first; Yes stops, and the previous catalogue stays as it was.
+  write("KEPO_PGC.DAT", "the previous catalogue");
   prompter.clear();
   int polls = 0;
   b.cancelPressed = [&] { return ++polls == 2; };
+  prompter.answer(Answer::Yes); // replace the existing file
   prompter.answer(Answer::Ok);
-  prompter.answer(Answer::Yes);
-  ASSERT_TRUE(b.MakeFromPGC(dataDir() + "PGC.TXT", 15));
+  prompter.answer(Answer::Yes); // stop
+  EXPECT_FALSE(b.MakeFromPGC(dataDir() + "PGC.TXT", 15));
   EXPECT_EQ(prompter.last().text, "Cancel PGC Processing?");
-  EXPECT_EQ(readGalaxies("KEPO_PGC.DAT").size(), 0u);
+  std::ifstream in(dir / "KEPO_PGC.DAT", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the previous catalogue");
+  EXPECT_FALSE(std::filesystem::exists(dir / "KEPO_PGC.NDX"));
 }
 
 TEST_F(GlxyFileTest, CfALinesAndTheMergeWithPGC) {

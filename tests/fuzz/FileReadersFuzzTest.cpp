@@ -46,6 +46,9 @@
 #include "session/RadiOpts.h"
 #include "sky/B1Cat.h"
 #include "sky/ConeSearch.h"
+#include "sky/ExtObjs.h"
+#include "instruments/GalaxyLight.h"
+#include "instruments/CCD_Img.h"
 #include "sky/GlxyCat.h"
 #include "sky/StarCatFixture.h"
 #include "sky/Nkd_Eye.h"
@@ -1354,6 +1357,61 @@ const ReaderRow kReaders[] = {
            {"No Data Loaded!", "File " + s.path("AutoPlot.TXT") + " does not contain LSS redshift data!"},
            {"File Error!", "Cannot access group results file "}};
      }},
+    {"GalaxyPictureList",
+     [](Scratch &) {
+       return std::vector<std::string>{"M51,5194,8.36,13.497975,47.195167,N5194.BMP,2885,7123,233,234\r\n"
+                                       ",3628,9.48,11.337,13.589,N3628.BMP,2885,5210,180,180\r\n"
+                                       "M65,3623,,11.3148,13.0923,N3623.BMP,0,0,3,4\n"};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &prompter) {
+       ExtendedObjects list(prompter);
+       const bool ok = list.Load(s.put("GLIMAGES.LST", bytes));
+       for (const ExtendedObjectRec &e : list.entries) {
+         EXPECT_LE(Utf8Length(e.name), 18u);
+         EXPECT_LE(Utf8Length(e.fileName), 70u);
+         EXPECT_TRUE(std::isfinite(e.ra) && std::isfinite(e.dec));
+       }
+       FieldSpec spec{0, 24, -90, 90, 0, 0, 0, 0};
+       list.SelectInField(spec);
+       EXPECT_LE(list.inField.size(), list.entries.size());
+       return ok && !list.entries.empty();
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false},
+    {"GalaxyPicture",
+     [](Scratch &) {
+       GreyPicture pic;
+       pic.width = 7, pic.height = 5;
+       for (int k = 0; k < 35; ++k) pic.grey.push_back(static_cast<uint8_t>(k * 7));
+       return std::vector<std::string>{GreyBitmapBytes(pic), EncodeBmp24(Gradient(9, 4))};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &) {
+       s.put("G.BMP", bytes);
+       ExtendedObjectRec e;
+       e.fileName = "G.BMP";
+       e.ints[2] = 3, e.ints[3] = 2;
+       ExtObjBmp bmp;
+       const bool ok = bmp.Load(e, s.path(""), 1);
+       if (ok) {
+         EXPECT_EQ(bmp.image.width(), bmp.original.width);
+         EXPECT_EQ(bmp.original.grey.size(), static_cast<size_t>(bmp.original.width) * bmp.original.height);
+         EXPECT_LE(static_cast<double>(bmp.original.width) * bmp.original.height, 8.0 * static_cast<double>(bytes.size()));
+         // Drawing and the camera's light take any picture.
+         QImage canvas(40, 40, QImage::Format_RGB32);
+         canvas.fill(Qt::black);
+         bmp.entry.screenX = bmp.entry.screenY = 20;
+         bmp.Draw(canvas, 0, 0, 1.0);
+         ImgArrayObj img;
+         EXPECT_TRUE(img.Allocate(30, 30));
+         std::fill(img.pixels.begin(), img.pixels.end(), 0.f);
+         const double added = AddPictureLight(img, bmp, 15, 15, 1.0, 1.0, 1000, nullptr);
+         EXPECT_GE(added, 0);
+         EXPECT_LE(added, 1200); // the whole light, give or take the resampling of a tiny picture
+       } else {
+         EXPECT_TRUE(bmp.image.isNull());
+       }
+       return ok;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false},
 };
 
 class FileReaders : public ::testing::TestWithParam<ReaderRow> {};

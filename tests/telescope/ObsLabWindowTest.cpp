@@ -181,7 +181,7 @@ TEST(ObsLabWindow, EditModeOffersNoEntryWithoutATool) {
     EXPECT_EQ(a->isVisible(), CatalogueBuilderRunner::Handles(type)) << type;
     offered += CatalogueBuilderRunner::Handles(type);
   }
-  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(offered, kNakedEyeBuilderTypes); // every builder runs from the menu
   // Outside edit mode the menu is not there.
   rig.opts.EditMode = false;
   rig.win->SyncFromModel();

@@ -41,6 +41,8 @@ struct TelescopeRig {
     for (const std::string *name : {&opts.GlxyCat, &opts.QSOCat, &opts.VSCat})
       StarCatDir::writeFile(pgm.native() / *name, "");
     StarCatDir::writeFile(pgm.native() / "KEPO_GLX.NDX", "");
+    opts.GlxyPath = opts.PgmDir; // an empty galaxy picture list, as an installation has one
+    StarCatDir::writeFile(pgm.native() / opts.GlxyImgs, "");
     oldSource = ClockSource;
     ClockSource = [this] { return now; };
     clock.zoneOffset = 0;

@@ -11,6 +11,8 @@
 #include "foundations/Random.h"
 #include "instruments/Spectrum.h"
 #include "radio/PlsrList.h"
+#include "sky/ExtObjs.h"
+#include "sky/GlxyCat.h"
 
 namespace stelo::databuild {
 
@@ -357,5 +359,15 @@ struct LSSFieldsReport {
 // Writes the field list (LSSFields.LST) and one hot list per field into the program directory, from the
 // galaxy catalogue written before.
 LSSFieldsReport WriteLSSFields(const BuildConfig &cfg);
+// ---------------------------------------------------------------------------------------------
+// Galaxy pictures (see GalaxyPictures.cpp and data/sources/galaxies_openngc/PROVENANCE.md)
+
+// A galaxy's picture at the given scale, north up and east to the left: exponential disc, de Vaucouleurs
+// bulge, bar, two-armed spiral and star-forming clumps by its type (fixed seed per galaxy), coded as
+// PictureGrey with the returned range; centre: the centre pixel's column and row.
+GreyPicture RenderGalaxyPicture(const GalaxyCatRec &galaxy, double scaleArcsec, int &centre, double &range);
+// After the galaxy catalogue: IMAGES\GALAXIES\ with one picture per Messier galaxy and per NGC galaxy of
+// V <= 10 and at least 3 arc minutes (except M31 and galaxies over 75' across), and the list GLIMAGES.LST. Returns the number of pictures.
+int BuildGalaxyPictures(const BuildConfig &cfg);
 
 } // namespace stelo::databuild

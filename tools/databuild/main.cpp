@@ -144,6 +144,8 @@ int main(int argc, char **argv) {
     std::printf("LSSFields.LST: %d survey fields, %d galaxies (%d to %d per field)\n", lss.fields, lss.galaxies,
                 lss.fewest, lss.most);
     step("Survey fields written");
+    std::printf("IMAGES\\GALAXIES\\GLIMAGES.LST: %d galaxy pictures\n", BuildGalaxyPictures(cfg));
+    step("Galaxy pictures written");
     const ClassificationReport cls = BuildClassification(cfg);
     std::printf("Spectra exercises: %d atlas standards, %d program stars, %d spectral lines, %s %d stars, %d "
                 "comparison lines, Hubble.HTL %d galaxies\n",
