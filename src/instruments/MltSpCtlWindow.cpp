@@ -1,5 +1,6 @@
 // The multi-channel spectrometer's control window: a thin view of MultiSpecControl that owns the exposure timer and the list window.
 #include "instruments/MltSpCtlWindow.h"
+#include "session/Options.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -116,6 +117,7 @@ TMultSpCntrl::~TMultSpCntrl() {
 void TMultSpCntrl::ShowList() {
   if (!listWindow_) {
     listWindow_ = std::make_unique<TMSpecListForm1>(model_.List, prompter_);
+    listWindow_->HelpList = [this] { return model_.opts().MltSpHlp; };
     listWindow_->OnClosed = [this] {
       model_.Controls.viewSave = true;
       SyncFromModel();

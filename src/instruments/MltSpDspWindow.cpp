@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+
+#include "help/HelpDesk.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
@@ -208,6 +210,7 @@ TMSpecListForm1::TMSpecListForm1(MSpecListObj &model, Prompter &prompter, QWidge
     model_.StopScan();
     SyncFromModel();
   });
+  AddHelpMenu(bar, this, [this] { return HelpList ? HelpList() : std::string(); });
   list_ = new QListWidget(this);
   QFont f("Courier New");
   f.setStyleHint(QFont::Monospace);

@@ -83,6 +83,8 @@ public:
   QAction *clearAllAction() const { return clearAll_; }
   // Called when the window closes ("&View/Save Spectra..." becomes available again).
   std::function<void()> OnClosed;
+  // The help list of the window's "&Help" (empty: the entry is disabled).
+  std::function<std::string()> HelpList;
   void SyncFromModel();
 
 protected:

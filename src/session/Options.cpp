@@ -409,8 +409,8 @@ void OptsObj::SetDefaults() {
   o.SpClHlp = "ClassHlp.LST";
   o.HRAnalHlp = "HRAnalHlp.LST";
   o.SpMeasHlp = "MeasHlp.LST";
-  o.MltSpHlp.clear();
-  o.SpLstHlp.clear();
+  o.MltSpHlp = "MltSpHlp.LST";
+  o.SpLstHlp = "MltSpHlp.LST";
   o.WdgPltHlp = "WdgPltHlp.LST";
   o.VarTypHlp = "VarTypeHlp.LST";
   o.UsrHlp.clear();

@@ -473,7 +473,8 @@ void SkyView::DrawGalaxies(GSCFieldObj &field) {
     const long ry = std::lround(ratio * rx);
     const double pa = gal.posAngle != 0 ? gal.posAngle * std::numbers::pi / 180 + std::numbers::pi / 2
                                         : 2 * std::numbers::pi * (gal.dec * 1000 - std::floor(gal.dec * 1000));
-    const double ca = std::cos(pa), sa = std::sin(pa);
+    // Screen y grows southwards: the major axis points at (-sin PA, -cos PA), east to the left.
+    const double ca = std::cos(pa), sa = -std::sin(pa);
     const long cx = std::lround(BuiltOffsetX + gal.screenX), cy = std::lround(BuiltOffsetY + gal.screenY);
     const long r = std::max(rx, ry);
     for (long dy = -r; dy <= r; ++dy) {

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -121,6 +122,39 @@ TEST_F(GalaxyRoad, SpectrumOfNGC4889ShowsCaIIHAndKAtItsRedshift) {
   const GSCFieldObj &field = scope.view().InstrumentField();
   EXPECT_GT(field.galaxies.size(), 10u);
   EXPECT_TRUE(scope.view().GalaxiesDrawn);
+  // The galaxy's glow lies along its position angle (north up, east left): the principal axis of the light
+  // around its centre points at -sin(PA), -cos(PA) on the screen.
+  {
+    const SkyView &view = scope.view();
+    const auto it = std::find_if(field.galaxies.begin(), field.galaxies.end(),
+                                 [](const FieldGalaxyRec &g) { return g.name == "NGC 4889"; });
+    ASSERT_NE(it, field.galaxies.end());
+    ASSERT_GT(it->posAngle, 0);
+    ASSERT_FALSE(it->picture) << "NGC 4889 should be drawn as a glow";
+    const double cx = view.BuiltOffsetX + it->screenX, cy = view.BuiltOffsetY + it->screenY;
+    // Within half the major axis, clear of the companion galaxy to its north-west.
+    const int r = static_cast<int>(view.PixelsPerArcmin() * it->majorDiam / 4);
+    ASSERT_GT(r, 5);
+    double sw = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int px = static_cast<int>(std::lround(cx)) + dx, py = static_cast<int>(std::lround(cy)) + dy;
+        if (dx * dx + dy * dy > r * r || px < 0 || py < 0 || px >= view.FieldPic.width() || py >= view.FieldPic.height())
+          continue;
+        // The galaxy's own glow, not the faint light of its neighbours.
+        const double w = qRed(view.FieldPic.pixel(px, py)) >= 60 ? 1.0 : 0.0;
+        sw += w;
+        sxx += w * dx * dx;
+        syy += w * dy * dy;
+        sxy += w * dx * dy;
+      }
+    ASSERT_GT(sw, 0);
+    const double phi = 0.5 * std::atan2(2 * sxy, sxx - syy); // the principal axis on the screen
+    const double pa = it->posAngle * std::numbers::pi / 180;
+    const double along = std::fabs(std::cos(phi) * -std::sin(pa) + std::sin(phi) * -std::cos(pa));
+    EXPECT_GT(along, std::cos(15 * std::numbers::pi / 180))
+        << "PA " << it->posAngle << ", drawn axis at " << phi * 180 / std::numbers::pi << " deg on the screen";
+  }
   auto centre = scope.view().CenterObject();
   ASSERT_TRUE(centre.has_value());
   EXPECT_EQ(centre->name, "NGC 4889");

@@ -22,7 +22,7 @@ using namespace stelo;
 
 namespace {
 
-struct LSSRoad : test::RoadFixture {
+struct LSSResultsRoad : test::RoadFixture {
   std::vector<std::string> RequiredFiles() const override { return {"CGSC/TABLES/REGIONS.BIN", "KEPO_GLX.DAT", "KEPO_QSO.DAT"}; }
   void ConfigureOptions(OptsRec &o) override {
     o.EditMode = true;
@@ -32,7 +32,7 @@ struct LSSRoad : test::RoadFixture {
 
 } // namespace
 
-TEST_F(LSSRoad, ComaFieldExtractedRecordedSavedAndPlotted) {
+TEST_F(LSSResultsRoad, ComaFieldExtractedRecordedSavedAndPlotted) {
   TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
   ASSERT_TRUE(w.StartUp());
   Environment &env = w.model();
@@ -106,7 +106,7 @@ TEST_F(LSSRoad, ComaFieldExtractedRecordedSavedAndPlotted) {
   w.close();
 }
 
-TEST_F(LSSRoad, QuasarListPutsAQuasarOnTheHotList) {
+TEST_F(LSSResultsRoad, QuasarListPutsAQuasarOnTheHotList) {
   TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);
   ASSERT_TRUE(w.StartUp());
   Environment &env = w.model();

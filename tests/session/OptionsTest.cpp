@@ -104,7 +104,8 @@ TEST_F(OptionsFixture, NoFileAnywhereGivesEveryDefault) {
   EXPECT_EQ(o.MnHlp, "STEMnHlp.LST");
   EXPECT_EQ(o.VarTypHlp, "VarTypeHlp.LST");
   EXPECT_EQ(o.IRCamHlp, "CamHlp.LST");
-  EXPECT_EQ(o.MltSpHlp, "");
+  EXPECT_EQ(o.MltSpHlp, "MltSpHlp.LST");
+  EXPECT_EQ(o.SpLstHlp, "MltSpHlp.LST");
   EXPECT_EQ(o.Rmdr, "REMINDER.OBS");
   EXPECT_EQ(o.VSCat, "KEPO_VStrs.DAT");
   EXPECT_EQ(o.PhotoHotList, "Pleiades.HTL");
