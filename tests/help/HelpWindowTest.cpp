@@ -34,6 +34,8 @@
 #include "radio/RadioLabWindow.h"
 #include "radio/RcvrWindow.h"
 #include "session/KEPO_ObsWindow.h"
+#include "analysis/WdgPlotWindow.h"
+#include "instruments/MltSpCtlWindow.h"
 #include "session/Launcher.h"
 #include "telescope/ObsLabWindow.h"
 #include "telescope/SkyView.h"
@@ -201,7 +203,7 @@ struct HelpWiringFixture : ::testing::Test {
     const OptsRec &o = setup.Store().Opts();
     const RadiOptsRec &r = setup.RadioStore().Opts();
     for (const std::string &name : {o.MnHlp, o.ObsHlp, o.SpHlp, o.PhotoHlp, o.CCDCamHlp, o.SpClHlp, o.HRAnalHlp,
-                                    o.SpMeasHlp, o.WdgPltHlp, o.VarTypHlp, r.MnHlp, r.AnalHlp, r.PLstHlp})
+                                    o.SpMeasHlp, o.MltSpHlp, o.WdgPltHlp, o.VarTypHlp, r.MnHlp, r.AnalHlp, r.PLstHlp})
       WriteList(name);
   }
   void WriteList(const std::string &name) {
@@ -323,6 +325,27 @@ TEST_F(HelpWiringFixture, EveryWindowsHelpOpensItsOwnList) {
   w.ccdWindow()->helpAction()->trigger();
   expectList("CCD camera", "CamHlp.LST");
   w.ccdWindow()->close();
+
+  // The multi-channel spectrometer's control window.
+  prompter.clear();
+  w.OpenInstrument(InstMultiSpec);
+  ASSERT_NE(w.multiSpecWindow(), nullptr);
+  w.multiSpecWindow()->SyncFromModel();
+  QAction *multiHelp = MenuBarAction(w.multiSpecWindow()->findChild<QMenuBar *>(), "&Help");
+  ASSERT_NE(multiHelp, nullptr);
+  EXPECT_TRUE(multiHelp->isEnabled());
+  multiHelp->trigger();
+  expectList("multi-channel spectrometer", "MltSpHlp.LST");
+  w.multiSpecWindow()->close();
+
+  // The wedge plot.
+  w.WedgePlot().show();
+  QAction *wedgeHelp = MenuBarAction(w.WedgePlot().menuBar(), "&Help");
+  ASSERT_NE(wedgeHelp, nullptr);
+  EXPECT_TRUE(wedgeHelp->isVisible() && wedgeHelp->isEnabled());
+  wedgeHelp->trigger();
+  expectList("wedge plot", "WdgPltHlp.LST");
+  w.WedgePlot().hide();
 
   // The radio panel's help menu, its receivers and the pulsar analysis.
   WritePulsarCatalogue();
