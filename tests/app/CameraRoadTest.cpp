@@ -55,18 +55,10 @@ TEST_F(CameraRoad, APleiadesImageThroughAccessSavedWithSkyCoordinatesThatFindIts
   Environment &env = w.model();
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
-  w.Run([&] { env.AccessScope(1); });
-  for (int i = 0; i < 100 && env.OptScope != 1; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 1);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 1);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
   SlewTo(scope, 3.7914, 24.05); // south of Alcyone, among the fainter Pleiads
   scope.view().SetViewSelector(0);
   scope.view().SetInstrumentPos(1); // "CCD Camera"

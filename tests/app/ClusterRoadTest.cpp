@@ -80,15 +80,9 @@ TEST_F(PleiadesRoad, PhotometryOfTwentyMembersGivesTheDistanceByZamsFit) {
   DialogAcceptor student;
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseClusterPhotometry)); });
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
-  w.Run([&] { env.AccessScope(0); });
-  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
-  ObsLab &scope = w.telescopePanel()->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
+  ObsLab *const scopeAt = ToTheTelescope(w, 0);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
 
   // The hot list's members of V 5 to 11.5: bright enough for short readings, faint enough for the 0.4 m.
   std::vector<HotListRec> stars;

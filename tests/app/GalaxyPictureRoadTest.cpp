@@ -67,18 +67,10 @@ TEST_F(GalaxyPictureRoad, M51IsDrawnFromItsPictureInTheViewAndInBothCameras) {
   Environment &env = w.model();
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
-  w.Run([&] { env.AccessScope(1); });
-  for (int i = 0; i < 100 && env.OptScope != 1; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 1);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 1);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
   const double ra = 13 + 29 / 60.0 + 52.71 / 3600, dec = 47 + 11 / 60.0 + 42.6 / 3600; // M51
   SlewTo(scope, ra, dec);
   SkyView &view = scope.view();
@@ -172,18 +164,10 @@ TEST_F(GalaxyPictureRoad, LeoTripletShots) {
   Environment &env = w.model();
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
-  w.Run([&] { env.AccessScope(0); });
-  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 0);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 0);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
   // M65 (the quick sky's field needs the one bright star 18' north of it).
   SlewTo(scope, 11 + 18 / 60.0 + 55.9 / 3600, 13 + 5 / 60.0 + 32.0 / 3600);
   scope.view().SetViewSelector(0);

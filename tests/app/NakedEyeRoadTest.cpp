@@ -144,15 +144,9 @@ TEST_F(NakedEyeRoad, CatalogObjectForAStarOfTheTelescopeView) {
   ASSERT_TRUE(w.StartUp());
   Environment &env = w.model();
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
-  w.Run([&] { env.AccessScope(0); });
-  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != DomeOpen; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
-  ObsLab &scope = w.telescopePanel()->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
+  ObsLab *const scopeAt = ToTheTelescope(w, 0);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   SlewTo(scope, 3 + 47.0 / 60 + 29.08 / 3600, 24 + 6.0 / 60 + 18.5 / 3600); // Alcyone
   scope.view().SetViewSelector(0);
   scope.view().RedrawView();

@@ -69,17 +69,10 @@ TEST_F(PhotometerRoad, OneReadingOfAPleiadesStarRecordedSavedAndLoaded) {
   DialogAcceptor student;
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseClusterPhotometry)); });
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
-  w.Run([&] { env.AccessScope(0); });
-  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 0);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
 
   // The exercise loaded the prepared hot list; pick a member of about ninth magnitude.
   HotListObj &list = scope.hotList();

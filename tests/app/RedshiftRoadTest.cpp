@@ -79,18 +79,10 @@ TEST_F(RedshiftRoad, HubbleListGalaxiesTakenMeasuredAndRecordedGiveARealisticHub
   for (int i = 0; i < 10 && env.Stage != 3; ++i) w.Run([&] { env.TitleTimerTimer(); });
   ASSERT_EQ(env.Exercise, ExerciseRedshiftDistance);
   EXPECT_EQ(env.OptsWork.CurHotList, "Hubble.HTL");
-  w.Run([&] { env.AccessScope(2); }); // the 4.0 m telescope
-  for (int i = 0; i < 100 && env.OptScope != 2; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 2);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 2); // the 4.0 m telescope
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
 
   // The exercise loaded its hot list.
   HotListObj &hot = scope.hotList();

@@ -12,9 +12,11 @@
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/SkyCoord.h"
+#include "session/KEPO_ObsWindow.h"
 #include "session/Launcher.h"
 #include "session/Options.h"
 #include "telescope/ObsLab.h"
+#include "telescope/ObsLabWindow.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
 #include "DataRequirement.h"
@@ -64,6 +66,28 @@ protected:
   }
 
   std::string dataDir() const { return ProgramPath(data.string()); }
+
+  // From the exercise's title to a working telescope: the telescope chosen (0 the 0.4 m, 1 the 1 m, 2 the
+  // 4 m), the dome opened, the optical switch on, the panel active and tracking. Null, with the failure
+  // reported, when a step does not get there.
+  ObsLab *ToTheTelescope(TEnvironment1 &w, int telescope) {
+    Environment &env = w.model();
+    w.Run([&] { env.AccessScope(telescope); });
+    for (int i = 0; i < 100 && env.OptScope != telescope; ++i) w.Run([&] { env.ScopeTimerTimer(); });
+    EXPECT_EQ(env.OptScope, telescope);
+    if (env.OptScope != telescope) return nullptr;
+    w.Run([&] { env.OpenDome(); });
+    for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
+    w.Run([&] { env.SetOpticalSwitch(true); });
+    TObsrvtry *panel = w.telescopePanel();
+    EXPECT_NE(panel, nullptr);
+    if (!panel) return nullptr;
+    ObsLab &scope = panel->model();
+    scope.Activate();
+    scope.tick();
+    scope.ToggleTracking();
+    return &scope;
+  }
 
   // A programmed slew (confirmed) to a position, run to its end.
   void SlewTo(ObsLab &scope, double ra, double dec) {

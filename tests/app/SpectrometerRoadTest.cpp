@@ -39,18 +39,10 @@ TEST_F(SpectrometerRoad, SpectrumOfAlcyoneIntegratedSavedAndReadBack) {
   Environment &env = w.model();
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
-  w.Run([&] { env.AccessScope(1); }); // the 1.0 m telescope
-  for (int i = 0; i < 100 && env.OptScope != 1; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 1);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 1); // the 1.0 m telescope
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
 
   // Alcyone (eta Tau, B7 III, V = 2.87); then the exact catalogue position, so that the star is in the slit.
   SlewTo(scope, 3.79141, 24.10514);

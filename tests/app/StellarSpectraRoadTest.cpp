@@ -42,18 +42,10 @@ TEST_F(StellarSpectraRoad, AHotListStarTakenClassifiedRecordedAndSaved) {
   w.Run([&] { ASSERT_TRUE(env.TitleTimerTimer()); });
   EXPECT_TRUE(env.Visible("&Spectral Classification"));
   EXPECT_TRUE(env.Enabled("&Spectral Classification"));
-  w.Run([&] { env.AccessScope(0); });
-  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 0);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 0);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
 
   // The exercise loaded its hot list; Aldebaran is on it.
   HotListObj &list = scope.hotList();

@@ -99,18 +99,10 @@ TEST_F(VariableStarRoad, DeltaCepheiReadingsShowItsPeriodAndRange) {
   };
   w.Run([&] { ASSERT_TRUE(env.ChooseExercise(ExerciseAllInstruments)); });
   if (env.Stage != 3) w.Run([&] { env.TitleTimerTimer(); });
-  w.Run([&] { env.AccessScope(0); });
-  for (int i = 0; i < 100 && env.OptScope != 0; ++i) w.Run([&] { env.ScopeTimerTimer(); });
-  ASSERT_EQ(env.OptScope, 0);
-  w.Run([&] { env.OpenDome(); });
-  for (int i = 0; i < 200 && env.DomeState != 1; ++i) w.Run([&] { env.DomeTimerTimer(); });
-  w.Run([&] { env.SetOpticalSwitch(true); });
+  ObsLab *const scopeAt = ToTheTelescope(w, 0);
+  ASSERT_NE(scopeAt, nullptr);
+  ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  ASSERT_NE(panel, nullptr);
-  ObsLab &scope = panel->model();
-  scope.Activate();
-  scope.tick();
-  scope.ToggleTracking();
 
   const double ra = rec->ra, dec = rec->dec;
   SlewTo(scope, ra, dec);
