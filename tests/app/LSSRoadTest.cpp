@@ -202,8 +202,8 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
       }
       const double z = test::BestMatch(engine);
       const double cz = cat->second.z * kC, v = z * kC;
-      std::printf("%-14s V %5.2f  S/N %5.1f  cz %7.0f km/s  measured %7.0f km/s  (%+.0f)\n", d.Name.c_str(),
-                  d.Entry.Object.vMag, static_cast<double>(d.SNR), cz, v, v - cz);
+      std::printf("%-14s %-10s V %5.2f  S/N %5.1f  cz %7.0f km/s  measured %7.0f km/s  (%+.0f)\n", d.Name.c_str(),
+                  d.GalaxyType.c_str(), d.Entry.Object.vMag, static_cast<double>(d.SNR), cz, v, v - cz);
       // The engine's line matching on 2.5 A channels of templates sampled every 5 A: single galaxies come
       // within about 110 km/s, the run as a whole within 100 km/s (root mean square).
       EXPECT_NEAR(v, cz, 150);
