@@ -194,8 +194,8 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
       }
       const double z = test::BestMatch(engine);
       const double cz = cat->second.z * kC, v = z * kC;
-      std::printf("%-14s V %5.2f  S/N %5.1f  cz %7.0f km/s  measured %7.0f km/s  (%+.0f)\n", d.Name.c_str(),
-                  d.Entry.Object.vMag, static_cast<double>(d.SNR), cz, v, v - cz);
+      std::printf("%-14s %-10s V %5.2f  S/N %5.1f  cz %7.0f km/s  measured %7.0f km/s  (%+.0f)\n", d.Name.c_str(),
+                  d.GalaxyType.c_str(), d.Entry.Object.vMag, static_cast<double>(d.SNR), cz, v, v - cz);
       // The engine's line matching on 2.5 A channels of templates sampled every 5 A: single galaxies come
       // within about 110 km/s, the run as a whole within 100 km/s (root mean square).
       EXPECT_NEAR(v, cz, 150);
@@ -287,6 +287,61 @@ TEST(LSSSurvey, FaintestListedGalaxiesReachAMeasurableSignalToNoiseWithTheFourMe
     }
     std::filesystem::remove_all(dir);
   }
+}
+
+// The path from the sky to the measured z adds no shift of its own: a galaxy whose template holds nothing but
+// Gaussian absorption lines at the laboratory wavelengths of the engine's galaxy list, exposed in the
+// multi-channel spectrometer, saved, read into the engine and matched, comes out within 20 km/s of its cz at
+// any redshift, whatever the phase of the lines against the 2.5 A channels. (The errors of real templates
+// come from where their own lines sit.)
+TEST(LSSSurvey, LinesAtLaboratoryWavelengthsComeBackAtTheGalaxysRedshift) {
+  const std::string pgm = ProgramPath(STELO_PROGRAM_DIR);
+  STELO_NEEDS_DATA(FileExists(pgm + "ZOBJECTS.LST") && FileExists(pgm + "GALABS.LNS"),
+                   "the comparison line lists have not been built");
+  const std::filesystem::path dir = test::ScratchDir("lss_lab_lines");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "tmpl");
+  {
+    const double lab[] = {3835.39, 3889.05, 3933.66, 3968.47, 4101.74, 4226.73, 4304.40, 4340.47,
+                          4383.55, 4861.33, 5172.68, 5183.60, 5269.54, 5889.95, 5895.92, 6562.80};
+    std::string text;
+    for (int k = 0; k < 1800; ++k) { // 1235 .. 10230 A every 5 A, as the galaxy templates are sampled
+      const double x = 1235 + 5.0 * k;
+      double y = 1;
+      for (const double l : lab) y -= 0.4 * std::exp(-0.5 * (x - l) * (x - l) / 16);
+      text += FixedText(2, x) + " " + FixedText(6, y) + "\r\n";
+    }
+    ASSERT_EQ(WriteFileAtomically(ProgramPath((dir / "tmpl").string()) + kGalaxyGenericTemplate, text), 0);
+    ASSERT_EQ(WriteFileAtomically(ProgramPath((dir / "tmpl").string()) + kGalaxyListName, std::string()), 0);
+  }
+  test::MultiSpecRig rig(91);
+  rig.opts.TestMode = true;
+  rig.opts.ObjID = true;
+  rig.opts.ZLnsCat = "ZOBJECTS.LST";
+  rig.opts.UserDir = ProgramPath(dir.string());
+  rig.opts.GlxySpecPath = ProgramPath((dir / "tmpl").string());
+  rig.ctl = std::make_unique<MultiSpecControl>(rig.opts, *rig.scope, rig.prompter, &rig.sound, 91);
+  rig.open();
+  const float zs[] = {0.0150f, 0.0187f, 0.0231f, 0.0244f, 0.0268f, 0.0312f};
+  for (size_t k = 0; k < std::size(zs); ++k)
+    rig.pickGalaxy(rig.scope->addGalaxy("Lab " + std::to_string(k), 30.0 + 30 * k, 100, 12.0f, zs[k], -9.0f));
+  rig.expose(FixedText(2, 5.0));
+  ASSERT_EQ(rig.ctl->List.Count(), static_cast<int>(std::size(zs)));
+  rig.prompter.answer(Answer::Yes);
+  ASSERT_EQ(rig.ctl->List.SaveAll(), static_cast<int>(std::size(zs)));
+  const int exercise = ExerciseLargeScaleStructure;
+  ObsResultsObj results(rig.prompter, rig.opts, exercise);
+  SpectrumEngine engine(rig.opts, results, exercise, rig.prompter);
+  for (int i = 0; i < rig.ctl->List.Count(); ++i) {
+    ASSERT_TRUE(engine.LoadSpectrumFile(rig.ctl->List.FileNameOf(i))) << rig.prompter.last().text;
+    if (engine.Lines.Lines.empty()) {
+      ASSERT_TRUE(engine.LoadCatalog());
+      ASSERT_TRUE(engine.SelectLines(0));
+      ASSERT_TRUE(engine.SelectLines(1));
+    }
+    EXPECT_NEAR(test::BestMatch(engine) * kC, zs[static_cast<size_t>(i)] * kC, 20) << "z " << zs[i];
+  }
+  std::filesystem::remove_all(dir);
 }
 
 } // namespace
