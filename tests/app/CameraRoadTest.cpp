@@ -17,6 +17,7 @@
 #include "ui/Prompter.h"
 
 #include "app/FitsReadBack.h"
+#include "app/CameraSteps.h"
 #include "app/RoadFixture.h"
 
 using namespace stelo;
@@ -38,16 +39,7 @@ struct CameraRoad : test::RoadFixture {
   }
 };
 
-bool Expose(Camera &cam, const std::string &seconds) {
-  cam.ExposureText = seconds;
-  cam.Start();
-  for (int i = 0; i < 10 && cam.ExposureTimerOn; ++i) cam.tick(); // test mode: the first tick ends it
-  for (int i = 0; i < 4000 && cam.RequestTimerOn; ++i) {
-    cam.RequestTick();
-    if (cam.RequestTimerOn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return cam.AfterTick();
-}
+using test::Expose;
 
 TEST_F(CameraRoad, APleiadesImageThroughAccessSavedWithSkyCoordinatesThatFindItsStars) {
   TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);

@@ -19,6 +19,7 @@
 #include "telescope/SkyView.h"
 #include "ui/Prompter.h"
 
+#include "app/CameraSteps.h"
 #include "app/RoadFixture.h"
 
 using namespace stelo;
@@ -50,16 +51,7 @@ struct GalaxyPictureRoad : test::RoadFixture {
   }
 };
 
-bool Expose(Camera &cam, const std::string &seconds) {
-  cam.ExposureText = seconds;
-  cam.Start();
-  for (int i = 0; i < 10 && cam.ExposureTimerOn; ++i) cam.tick();
-  for (int i = 0; i < 4000 && cam.RequestTimerOn; ++i) {
-    cam.RequestTick();
-    if (cam.RequestTimerOn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return cam.AfterTick();
-}
+using test::Expose;
 
 TEST_F(GalaxyPictureRoad, M51IsDrawnFromItsPictureInTheViewAndInBothCameras) {
   TEnvironment1 w(prompter, platform, nullptr, &sound, &browser);

@@ -23,6 +23,7 @@
 #include "ui/Prompter.h"
 
 #include "app/FitsReadBack.h"
+#include "app/CameraSteps.h"
 #include "app/RoadFixture.h"
 
 using namespace stelo;
@@ -62,16 +63,6 @@ struct MovingObjectRoad : test::RoadFixture {
     o.USNOCatURL = "http://127.0.0.1:" + std::to_string(server->Port()) + "/cgi-bin/vo_cone.cgi?";
   }
 
-  static bool Expose(Camera &cam, const std::string &seconds) {
-    cam.ExposureText = seconds;
-    cam.Start();
-    for (int i = 0; i < 10 && cam.ExposureTimerOn; ++i) cam.tick(); // test mode: the first tick ends it
-    for (int i = 0; i < 4000 && cam.RequestTimerOn; ++i) {
-      cam.RequestTick();
-      if (cam.RequestTimerOn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return cam.AfterTick();
-  }
 
   // The asteroid of the exercise the camera points at, and its place at one instant from the orbit list.
   struct Target {
@@ -193,7 +184,7 @@ TEST_F(MovingObjectRoad, ACCDFrameDrawsTheListsAsteroidWhereItsOrbitPutsIt) {
   ASSERT_NE(cam, nullptr);
   TOrbitList &list = *w.model().OrbitList;
 
-  ASSERT_TRUE(Expose(*cam, "60"));
+  ASSERT_TRUE(test::Expose(*cam, "60"));
   ASSERT_TRUE(cam->ImageShown) << prompter.last().caption << ": " << prompter.last().text;
   const auto &stars = cam->Image->Field->Stars;
   std::vector<const CameraStarRec *> ends;
@@ -256,7 +247,7 @@ TEST_F(MovingObjectRoad, TwoFramesAnHourApartShowTheEphemerisMotionInTheirSkyCoo
       ASSERT_TRUE(now);
       SlewTo(scope, now->ra, now->dec);
     }
-    ASSERT_TRUE(Expose(*cam, "30"));
+    ASSERT_TRUE(test::Expose(*cam, "30"));
     ASSERT_TRUE(cam->ImageShown) << prompter.last().caption << ": " << prompter.last().text;
     Frame f;
     f.midJD = cam->StartJD + cam->Exposure / 2 / 86400.0L;
