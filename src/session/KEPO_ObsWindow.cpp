@@ -502,6 +502,22 @@ TRsltsListForm1 &TEnvironment1::Results() {
   return *results_;
 }
 
+// While a spectrometer is open the File and Telescopes menus are off; closing puts them back as they were.
+std::function<void(bool)> TEnvironment1::MainMenusWhileOpen() {
+  auto before = std::make_shared<std::pair<bool, bool>>(true, true);
+  return [this, before](bool on) {
+    MenuItem &file = env_.Menu("&File"), &scopes = env_.Menu("Tele&scopes");
+    if (!on) {
+      *before = {file.Enabled, scopes.Enabled};
+      file.Enabled = scopes.Enabled = false;
+    } else {
+      file.Enabled = before->first;
+      scopes.Enabled = before->second;
+    }
+    SyncFromModel();
+  };
+}
+
 void TEnvironment1::OpenInstrument(int inst) {
   if (inst == InstCCD || inst == InstIR) {
     const bool ir = inst == InstIR;
@@ -554,19 +570,7 @@ void TEnvironment1::OpenInstrument(int inst) {
       spectrometer_ = std::make_unique<Spectrometer>(env_.OptsWork, *spectrometerScope_, prompter_, sound_,
                                                      &env_.Log, 0, SpectrometerTicks);
       spectrometer_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpHlp); };
-      // While the spectrometer is open the File and Telescopes menus are off; closing puts them back as they were.
-      auto before = std::make_shared<std::pair<bool, bool>>(true, true);
-      spectrometerScope_->OnMainMenus = [this, before](bool on) {
-        MenuItem &file = env_.Menu("&File"), &scopes = env_.Menu("Tele&scopes");
-        if (!on) {
-          *before = {file.Enabled, scopes.Enabled};
-          file.Enabled = scopes.Enabled = false;
-        } else {
-          file.Enabled = before->first;
-          scopes.Enabled = before->second;
-        }
-        SyncFromModel();
-      };
+      spectrometerScope_->OnMainMenus = MainMenusWhileOpen();
       spectrometerWindow_ = std::make_unique<TSpectrometer>(*spectrometer_, nullptr);
     }
     spectrometerWindow_->show();
@@ -579,18 +583,7 @@ void TEnvironment1::OpenInstrument(int inst) {
       multiSpecScope_ = std::make_unique<ObsLabMultiSpecScope>(lab);
       multiSpec_ = std::make_unique<MultiSpecControl>(env_.OptsWork, *multiSpecScope_, prompter_, sound_, 0);
       multiSpec_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpLstHlp); };
-      auto before = std::make_shared<std::pair<bool, bool>>(true, true);
-      multiSpecScope_->OnMainMenus = [this, before](bool on) {
-        MenuItem &file = env_.Menu("&File"), &scopes = env_.Menu("Tele&scopes");
-        if (!on) {
-          *before = {file.Enabled, scopes.Enabled};
-          file.Enabled = scopes.Enabled = false;
-        } else {
-          file.Enabled = before->first;
-          scopes.Enabled = before->second;
-        }
-        SyncFromModel();
-      };
+      multiSpecScope_->OnMainMenus = MainMenusWhileOpen();
       // The telescope view's clicks select targets; a new instrument field empties the selection.
       lab.view().OnMultiSpecSelect = [this](double x, double y, const FieldPick &pick) {
         if (pick.kind == -2) multiSpec_->RightClick(x, y);

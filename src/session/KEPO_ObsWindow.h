@@ -224,6 +224,8 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
 
 private:
+  // The switch a spectrometer's scope calls when it opens (false) and closes (true).
+  std::function<void(bool)> MainMenusWhileOpen();
   QMenu *addMenu(QMenu *parent, const std::string &caption);
   QAction *addAction(QMenu *menu, const std::string &caption, std::function<void()> handler = {});
   void SyncTimer(QTimer *timer, const TimerRec &rec, int &starts);
