@@ -8,6 +8,7 @@
 #include "foundations/PathUt.h"
 #include "foundations/Random.h"
 #include "foundations/StringUt.h"
+#include "session/Login.h"
 #include "session/Options.h"
 #include "sky/GlxyCat.h"
 #include "ui/Prompter.h"
@@ -255,6 +256,25 @@ std::array<std::string, 4> MSpecDisplay::PrintReadingLines() const {
   const Extended avg = static_cast<Extended>(Total) / kMSpecChannels;
   return {"Integration (Seconds): " + FixedText(1, Entry.Exposure), "Photon Count: " + std::to_string(Total),
           "Avg. per Channel: " + FixedText(0, avg), "Signal/Noise: " + FixedText(1, avg > 0 ? std::sqrt(avg) : 0)};
+}
+
+std::vector<std::string> MSpecDisplay::PrintHeaderLines(const std::string &now, const LoginRec *login) const {
+  std::vector<std::string> out{now + "     STELO - The Student Telescope Observatory"};
+  if (!opts_.TblNum.empty()) {
+    out.emplace_back();
+    out.push_back("Laboratory Table Number " + opts_.TblNum);
+  }
+  if (login) {
+    out.emplace_back();
+    out.push_back(login->Name1);
+    for (const std::string *name : {&login->Name2, &login->Name3, &login->Name4})
+      if (!name->empty()) out.push_back(*name);
+  }
+  return out;
+}
+
+std::string MSpecDisplay::PrintJobTitle(const LoginRec *login) {
+  return "KEPO Exercise \"STELO - The Student Telescope Observatory\" - " + (login ? login->Name1 : std::string());
 }
 
 std::vector<std::pair<int, int>> MSpecDisplay::Labels(int widthOf00) const {

@@ -19,6 +19,7 @@ namespace stelo {
 
 class Prompter;
 struct OptsRec;
+struct LoginRec;
 
 inline constexpr int kMSpecChannels = 400;
 // The plot: axis at y = 170, top of the scale at y = 20, x from 26 to 426.
@@ -83,6 +84,12 @@ public:
   // at x = 266.
   std::array<std::string, 4> PrintObjectLines() const;
   std::array<std::string, 4> PrintReadingLines() const;
+  // The lines above the printed plot: `now` (the date and time) and the program's name; the laboratory
+  // table number when one is recorded; the first student's name and the further names that are not empty
+  // (each group after an empty line). The plot stands ten lines below the last of them.
+  std::vector<std::string> PrintHeaderLines(const std::string &now, const LoginRec *login) const;
+  // The printer's job title, ending with the first student's name.
+  static std::string PrintJobTitle(const LoginRec *login);
   // The wavelength labels of the plot: value and x.
   std::vector<std::pair<int, int>> Labels(int widthOf00) const;
 
@@ -101,6 +108,9 @@ public:
   static constexpr const char *SavedNote = "(\"*\" = Spectrum Saved)";
 
   MSpecListObj(OptsRec &opts, Prompter &prompter, uint64_t seed = 0);
+
+  // The students' names for the printed pages; none when absent.
+  const LoginRec *PrintLogin = nullptr;
 
   std::vector<std::unique_ptr<MSpecDisplay>> Entries;
   std::vector<std::string> Lines;

@@ -145,8 +145,12 @@ void TMSpecDsplyForm1::PrintTo(QPainter &p, int dpiX, int dpiY) {
   f.setPointSize(10);
   p.setFont(f);
   const QFontMetrics fm(f, p.device());
-  int y = fm.height();
-  p.drawText(0, y, QDateTime::currentDateTime().toString(Qt::TextDate) + "     STELO - The Student Telescope Observatory");
+  int y = 0;
+  for (const std::string &line : d.PrintHeaderLines(QDateTime::currentDateTime().toString(Qt::TextDate).toStdString(),
+                                                    list_.PrintLogin)) {
+    y += fm.height();
+    p.drawText(0, y, Q(line));
+  }
   y += 10 * fm.height();
   // One screen pixel is 6/400 inch across and 2/150 inch down; the plot starts 1 inch from the left.
   p.save();
@@ -166,7 +170,7 @@ void TMSpecDsplyForm1::Print1Click() {
   QPrinter printer;
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  printer.setDocName("KEPO Exercise \"STELO - The Student Telescope Observatory\"");
+  printer.setDocName(Q(MSpecDisplay::PrintJobTitle(list_.PrintLogin)));
   setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QPainter p(&printer);

@@ -583,6 +583,7 @@ void TEnvironment1::OpenInstrument(int inst) {
       multiSpecScope_ = std::make_unique<ObsLabMultiSpecScope>(lab);
       multiSpec_ = std::make_unique<MultiSpecControl>(env_.OptsWork, *multiSpecScope_, prompter_, sound_, 0);
       multiSpec_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpLstHlp); };
+      multiSpec_->List.PrintLogin = &env_.Login;
       multiSpecScope_->OnMainMenus = MainMenusWhileOpen();
       // The telescope view's clicks select targets; a new instrument field empties the selection.
       lab.view().OnMultiSpecSelect = [this](double x, double y, const FieldPick &pick) {

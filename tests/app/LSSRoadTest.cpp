@@ -1,8 +1,11 @@
 // The large-scale-structure exercise, headless, on the real sky: demonstration start, the exercise, the 4 m
 // telescope, two survey fields beside Coma loaded as hot lists, a slew to each, multi-object spectra of the
 // field's galaxies in the telescope view, saved, read into the measuring engine and measured; the velocities
-// agree with the catalogue's. And the faintest galaxies the survey lists reach a measurable S/N.
+// agree with the catalogue's. Each field's station records its measurements, both send them to the class's
+// group plot file, and the pooled measurements fall in the Coma cluster's cell of the wedge plot. And the
+// faintest galaxies the survey lists reach a measurable S/N.
 #include <QApplication>
+#include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +13,10 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "analysis/LSSRslts1.h"
 #include "analysis/PhotDlg1.h"
 #include "analysis/SpecMeas.h"
+#include "analysis/WdgPlot.h"
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
 #include "instruments/MltSpCtl.h"
@@ -65,6 +70,7 @@ struct LSSRoad : test::RoadFixture {
   void ConfigureOptions(OptsRec &o) override {
     o.ObjID = true;
     o.ZLnsCat = "ZOBJECTS.LST";
+    o.CmptV = true; // the record dialog fills in the velocity cz
   }
 };
 
@@ -95,10 +101,26 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
   const int exercise = ExerciseLargeScaleStructure;
   ObsResultsObj results(prompter, scope.opts(), exercise);
   SpectrumEngine engine(scope.opts(), results, exercise, prompter);
+  // One station per field, each with its own list of measured redshifts; the engine's "Record" goes to the
+  // station observing, whose record dialog is accepted as it shows.
+  LSSRsltsObj stations[2] = {LSSRsltsObj(prompter, scope.opts()), LSSRsltsObj(prompter, scope.opts())};
+  LSSRsltsObj *station = nullptr;
+  for (LSSRsltsObj &s : stations)
+    s.RecordDialog = [&s](LSSRedshiftRec &rec) {
+      const LSSRecordTexts texts = s.EntryTexts(rec);
+      return s.AcceptRecord(rec, texts);
+    };
+  engine.RecordRedshift = [&](const std::string &title, double time, double z, Extended ra, Extended dec) {
+    return station->RecordRedshift(title, time, z, ra, dec);
+  };
+  std::map<std::string, double> measuredVel; // by the record's name
   int measured = 0;
   double worst = 0, sumSq = 0;
-  for (const char *file : {"LSS1230.HTL", "LSS1300.HTL"}) {
+  const char *const fieldFiles[] = {"LSS1230.HTL", "LSS1300.HTL"};
+  for (int field = 0; field < 2; ++field) {
+    const char *const file = fieldFiles[field];
     SCOPED_TRACE(file);
+    station = &stations[field];
     wanted = file;
     prompter.clear();
     scope.LoadHotList();
@@ -196,12 +218,22 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
       const double cz = cat->second.z * kC, v = z * kC;
       std::printf("%-14s %-10s V %5.2f  S/N %5.1f  cz %7.0f km/s  measured %7.0f km/s  (%+.0f)\n", d.Name.c_str(),
                   d.GalaxyType.c_str(), d.Entry.Object.vMag, static_cast<double>(d.SNR), cz, v, v - cz);
-      // The engine's line matching on 2.5 A channels of templates sampled every 5 A: single galaxies come
-      // within about 110 km/s, the run as a whole within 100 km/s (root mean square).
-      EXPECT_NEAR(v, cz, 150);
+      // Every galaxy within 100 km/s of its catalogue velocity.
+      EXPECT_NEAR(v, cz, 100);
       worst = std::max(worst, std::fabs(v - cz));
       sumSq += (v - cz) * (v - cz);
       ++measured;
+      // "Record": the station's list holds the measurement under the spectrum's name, at the galaxy's place.
+      const size_t recorded = station->List.size();
+      ASSERT_TRUE(engine.RecordMeasurements()) << prompter.last().text;
+      ASSERT_EQ(station->List.size(), recorded + 1);
+      const auto rec = std::find_if(station->List.Items.begin(), station->List.Items.end(),
+                                    [&](const LSSRedshiftRec &r) { return r.ID == engine.Title.substr(0, kRedshiftIDLen); });
+      ASSERT_NE(rec, station->List.Items.end()) << engine.Title;
+      EXPECT_NEAR(rec->Vel, v, 1);
+      EXPECT_NEAR(static_cast<double>(rec->RA), cat->second.ra, 2.0 / 3600);
+      EXPECT_NEAR(static_cast<double>(rec->Dec), cat->second.dec, 30.0 / 3600);
+      measuredVel[rec->ID] = rec->Vel;
     }
     ASSERT_TRUE(ms->CloseQuery());
     w.multiSpecWindow()->close();
@@ -210,7 +242,60 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
   const double rms = measured ? std::sqrt(sumSq / measured) : 0;
   std::printf("%d galaxies measured in two fields; largest |v - cz| %.0f km/s, rms %.0f km/s\n", measured, worst, rms);
   EXPECT_GE(measured, 6);
-  EXPECT_LT(rms, 100);
+  EXPECT_LT(rms, 60);
+
+  // Both stations send their records to the class's group plot file; a third station reads the pool.
+  const std::filesystem::path shared = test::ScratchDir("lss_road_group");
+  std::filesystem::remove_all(shared);
+  std::filesystem::create_directories(shared);
+  const std::string group = (shared / "AutoPlot.TXT").string();
+  for (LSSRsltsObj &s : stations) {
+    ASSERT_GT(s.List.size(), 2u);
+    ASSERT_TRUE(s.AppendToGroupFile(group, prompter)) << prompter.last().text;
+    for (const LSSRedshiftRec &r : s.List.Items) EXPECT_TRUE(r.Sent) << r.ID;
+  }
+  LSSRsltsObj pool(prompter, scope.opts());
+  ASSERT_TRUE(pool.ReadGroupFile(group, prompter)) << prompter.last().text;
+  ASSERT_EQ(pool.GroupList.size(), measuredVel.size());
+  for (const LSSRedshiftRec &r : pool.GroupList.Items) {
+    ASSERT_TRUE(measuredVel.count(r.ID)) << r.ID;
+    EXPECT_NEAR(r.Vel, measuredVel[r.ID], 1) << r.ID;
+  }
+
+  // In the wedge plot the pooled members of the Coma cluster (within a degree of 12h59.8m +27 58', cz 4,000 to
+  // 10,000 km/s) lie between the 12h and 14h spokes and the 4,000 and 12,000 km/s arcs, centred on 13h and
+  // cz ~ 7,000 km/s, and show there in the group colour.
+  int members = 0;
+  double sumX = 0, sumY = 0;
+  for (const LSSRedshiftRec &r : pool.GroupList.Items) {
+    const double dra = (static_cast<double>(r.RA) - 12.997) * 15 * std::cos(27.97 * M_PI / 180);
+    if (std::hypot(dra, static_cast<double>(r.Dec) - 27.97) > 1.0 || r.Vel < 4000 || r.Vel > 10000) continue;
+    SCOPED_TRACE(r.ID);
+    ++members;
+    const QPoint p = WedgePoint(static_cast<double>(r.RA), r.Vel / kC);
+    sumX += p.x();
+    sumY += p.y();
+    const double dx = kWedgeApexX - p.x(), dy = kWedgeApexY - p.y();
+    const double phi = std::atan2(dx, dy) * 180 / M_PI;
+    EXPECT_GE(phi, 0.0);
+    EXPECT_LE(phi, 30.0);
+    EXPECT_GE(std::hypot(dx, dy), 4000 / kC * 12000 - 1);
+    EXPECT_LE(std::hypot(dx, dy), 12000 / kC * 12000);
+  }
+  ASSERT_GE(members, 6);
+  const QPoint cell = WedgePoint(13.0, 7000 / kC);
+  EXPECT_NEAR(sumX / members, cell.x(), 8);
+  EXPECT_NEAR(sumY / members, cell.y(), 15);
+  WedgePlotObj wedge(pool, scope.opts(), prompter);
+  wedge.Opts.AutoPlot = true;
+  wedge.Opts.PointStyle = 1;
+  const QImage img = wedge.Render(false);
+  int lime = 0;
+  for (int y = cell.y() - 20; y <= cell.y() + 20; ++y)
+    for (int x = cell.x() - 10; x <= cell.x() + 10; ++x)
+      if (img.pixelColor(x, y) == QColor(0, 255, 0)) ++lime;
+  EXPECT_GT(lime, 10);
+  std::filesystem::remove_all(shared);
   env.Quitting = true;
   prompter.answer(Answer::No);
   w.close();

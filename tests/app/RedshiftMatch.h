@@ -1,6 +1,7 @@
 // What a student does with the measuring engine's z slider, shared by the end-to-end tests of the redshift exercises.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/SpecMeas.h"
@@ -9,7 +10,10 @@ namespace stelo::test {
 
 // What a student does with the slider: the z at which the absorption lines of the loaded lists sit deepest in
 // the spectrum's dips and the emission lines highest on its peaks (each line's depth below the continuum of its flanks), found on steps of
-// 5e-5 and refined to 1e-5.
+// 5e-5 and refined to 1e-5. A marker counts only where it sits on a feature of its own kind, as a student
+// looks past markers that sit on nothing: an emission marker on the continuum of a galaxy without gas (or an
+// absorption marker on an emission peak) would otherwise pull the match by its flanks' slope, and a Balmer
+// line, which is on both galaxy lists, would count as a dip and a peak at once and cancel itself.
 inline double BestMatch(SpectrumEngine &e) {
   auto at = [&](double x) { return static_cast<double>(e.Spectrum->IntensityAt(x).intensity); };
   auto depthAt = [&](double lambda) {
@@ -31,7 +35,7 @@ inline double BestMatch(SpectrumEngine &e) {
     for (const SpectLineRec &l : e.Lines.Lines)
       if (l.Shifted > e.ViewMin + 60 && l.Shifted < e.ViewMax - 60) {
         // Absorption lines sit in dips, emission lines on peaks.
-        s += l.Category.find("Emission") != std::string::npos ? -depthAt(l.Shifted) : depthAt(l.Shifted);
+        s += std::max(0.0, l.Category.find("Emission") != std::string::npos ? -depthAt(l.Shifted) : depthAt(l.Shifted));
         ++n;
       }
     return n >= 3 ? s / n : -1.0;

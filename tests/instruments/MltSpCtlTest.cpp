@@ -13,6 +13,7 @@
 #include "foundations/StringUt.h"
 #include "instruments/MultiSpecRig.h"
 #include "session/KEPO_Obs.h"
+#include "session/Login.h"
 
 namespace stelo {
 namespace {
@@ -412,6 +413,39 @@ TEST(MultiSpec, InformationShowsTheExposureInMinutesFromOneMinuteOn) {
     EXPECT_NE(std::find(info.begin(), info.end(), std::string(line)), info.end()) << line;
     EXPECT_EQ(d.PrintObjectLines()[0], "Reading Sky");
   }
+}
+
+// The printed page's head: date and program, the table number when one is recorded, the students' names (the
+// first always, the others when given); the job title ends with the first name.
+TEST(MultiSpec, PrintedPageCarriesTheTableNumberAndTheStudentsNames) {
+  FlatDir dir;
+  LoginRec login;
+  login.Name1 = "Ann Smith";
+  login.Name3 = "Carl Jones";
+  const std::string now = "Thu Apr 15 06:00:00 2010";
+  const std::string head = now + "     STELO - The Student Telescope Observatory";
+  struct Case {
+    std::string table;
+    const LoginRec *login;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", nullptr, {head}},
+      {"12", nullptr, {head, "", "Laboratory Table Number 12"}},
+      {"", &login, {head, "", "Ann Smith", "Carl Jones"}},
+      {"7", &login, {head, "", "Laboratory Table Number 7", "", "Ann Smith", "Carl Jones"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table + (c.login ? " with names" : " without names"));
+    MultiSpecRig rig(13, dir.dir());
+    rig.opts.TestMode = true;
+    rig.opts.TblNum = c.table;
+    rig.open();
+    rig.pickSky(10, 10);
+    rig.expose("1");
+    ASSERT_EQ(rig.ctl->List.Count(), 1);
+    EXPECT_EQ(rig.ctl->List.Entries[0]->PrintHeaderLines(now, c.login), c.lines);
+  }
+  EXPECT_EQ(MSpecDisplay::PrintJobTitle(&login), "KEPO Exercise \"STELO - The Student Telescope Observatory\" - Ann Smith");
 }
 
 TEST(MultiSpec, SaveAllNamesTheFilesByNumberAndAsksAboutAnExistingFileOnlyForTheFirst) {

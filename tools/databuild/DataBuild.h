@@ -241,6 +241,7 @@ int WritePleiadesHotList(const BuildConfig &cfg, const std::vector<HotListPick> 
 struct SpectraReport {
   int stellarFiles = 0, indexEntries = 0, galaxyFiles = 0, quasarRecords = 0;
   double forestTransmission = 0; // the mean Lyman-forest transmission at 800-900 A of the quasar file
+  std::vector<std::pair<std::string, std::string>> galaxyShifts; // galaxy template file, the correction applied
 };
 // Writes SPECTRA\JSPECT2\ (the stellar templates and their index JSPEC2.SPI), SPECTRA\GALAXIES\ (the
 // galaxy templates, GLXYTMPL.SP and GLXYSP.LST) and QSOSPECT.DAT into the program directory.

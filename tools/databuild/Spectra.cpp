@@ -55,6 +55,44 @@ std::vector<double> Resample(const std::vector<std::pair<double, double>> &rows,
   return out;
 }
 
+// Where a tabulated galaxy template's own lines sit: for each laboratory wavelength, the offset (A) of the
+// point where the template, averaged over a 7 A core, lies farthest below (absorption) or above (emission)
+// the mean of its flanks 20 to 40 A either side, searched within 8 A on steps of 0.05 A. These are the core
+// and flanks by which a redshift is matched to a spectrum, so the lines end up where that match looks for them.
+constexpr double kSpeedOfLightKms = 299792.458;
+
+std::vector<double> TemplateLineOffsets(const std::vector<std::pair<double, double>> &rows,
+                                        const std::vector<double> &lines, bool emission) {
+  auto at = [&](double x) {
+    const auto it = std::lower_bound(rows.begin(), rows.end(), std::make_pair(x, -1e300));
+    if (it == rows.begin()) return rows.front().second;
+    if (it == rows.end()) return rows.back().second;
+    const auto &a = *(it - 1), &b = *it;
+    return b.first > a.first ? a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second) : b.second;
+  };
+  auto depth = [&](double x) {
+    double blue = 0, red = 0, core = 0;
+    for (int k = 0; k <= 10; ++k) {
+      blue += at(x - 40 + 2 * k);
+      red += at(x + 20 + 2 * k);
+    }
+    for (int k = -7; k <= 7; ++k) core += at(x + 0.5 * k);
+    const double continuum = (blue + red) / 22;
+    return continuum > 0 ? 1 - core / 15 / continuum : 0;
+  };
+  std::vector<double> out;
+  for (const double lab : lines) {
+    double bestX = lab, best = -1e300;
+    for (int k = -160; k <= 160; ++k) {
+      const double x = lab + 0.05 * k;
+      const double s = emission ? -depth(x) : depth(x);
+      if (s > best) best = s, bestX = x;
+    }
+    out.push_back(bestX - lab);
+  }
+  return out;
+}
+
 // Luminosity and prefix codes that the Pickles library has no spectra for, and the Pickles class whose
 // spectrum stands for them: the look-up prefers an entry of the target's own luminosity code.
 const std::map<int, std::vector<int>> kLuminosityFamilies{
@@ -199,24 +237,38 @@ SpectraReport BuildSpectra(const BuildConfig &cfg) {
   report.indexEntries = static_cast<int>(index.size());
 
   // --- Galaxy templates: Kinney-Calzetti by type at 5 A, CWW for the late types at 10 A.
+  // The Kinney-Calzetti composites sit off the laboratory wavelength scale by up to ~170 km/s, each by its
+  // own amount; the builder measures each one on its clean strong lines and puts it back on the scale:
+  // - the templates of old stars by Ca II K, Ca II H and the G band: their mean Doppler velocity is taken
+  //   out (their lines agree on one zero point within ~100 km/s, with no trend in wavelength);
+  // - the emission-line templates, whose Ca II lines are filled in and blended with H epsilon emission, by
+  //   [O II] 3727, H gamma, H beta, [O III] 5007 and H alpha: their offsets grow with wavelength (Sc: -0.45 A
+  //   at [O II], +2.7 A at H alpha, within 0.2 A of a straight line), so a straight line in wavelength is
+  //   fitted and taken out.
+  // The CWW templates' optical part is sampled every 40 A, too coarsely to place a line; they are written
+  // as they are.
   const auto glxDir = cfg.programDir / "SPECTRA" / "GALAXIES";
+  enum class ZeroPoint { None, Absorption, Emission };
   struct GalaxyTemplate {
     const char *source, *name, *file;
     double step;
+    ZeroPoint zeroPoint;
   };
   const GalaxyTemplate kTemplates[] = {
-      {"kinney_calzetti_1996.csv.gz", "elliptical", "KC_ELLIP.SP", 5},
-      {"kinney_calzetti_1996.csv.gz", "s0", "KC_S0.SP", 5},
-      {"kinney_calzetti_1996.csv.gz", "sa", "KC_SA.SP", 5},
-      {"kinney_calzetti_1996.csv.gz", "sb", "KC_SB.SP", 5},
-      {"kinney_calzetti_1996.csv.gz", "sc", "KC_SC.SP", 5},
-      {"kinney_calzetti_1996.csv.gz", "bulge", "KC_BULGE.SP", 5},
-      {"kinney_calzetti_1996.csv.gz", "starb1", "KC_SB1.SP", 5},
-      {"cww_kinney_lephare.csv.gz", "CWW_E_ext", "CWW_E.SP", 10},
-      {"cww_kinney_lephare.csv.gz", "CWW_Sbc_ext", "CWW_SBC.SP", 10},
-      {"cww_kinney_lephare.csv.gz", "CWW_Scd_ext", "CWW_SCD.SP", 10},
-      {"cww_kinney_lephare.csv.gz", "CWW_Im_ext", "CWW_IM.SP", 10},
+      {"kinney_calzetti_1996.csv.gz", "elliptical", "KC_ELLIP.SP", 5, ZeroPoint::Absorption},
+      {"kinney_calzetti_1996.csv.gz", "s0", "KC_S0.SP", 5, ZeroPoint::Absorption},
+      {"kinney_calzetti_1996.csv.gz", "sa", "KC_SA.SP", 5, ZeroPoint::Absorption},
+      {"kinney_calzetti_1996.csv.gz", "sb", "KC_SB.SP", 5, ZeroPoint::Absorption},
+      {"kinney_calzetti_1996.csv.gz", "sc", "KC_SC.SP", 5, ZeroPoint::Emission},
+      {"kinney_calzetti_1996.csv.gz", "bulge", "KC_BULGE.SP", 5, ZeroPoint::Absorption},
+      {"kinney_calzetti_1996.csv.gz", "starb1", "KC_SB1.SP", 5, ZeroPoint::Emission},
+      {"cww_kinney_lephare.csv.gz", "CWW_E_ext", "CWW_E.SP", 10, ZeroPoint::None},
+      {"cww_kinney_lephare.csv.gz", "CWW_Sbc_ext", "CWW_SBC.SP", 10, ZeroPoint::None},
+      {"cww_kinney_lephare.csv.gz", "CWW_Scd_ext", "CWW_SCD.SP", 10, ZeroPoint::None},
+      {"cww_kinney_lephare.csv.gz", "CWW_Im_ext", "CWW_IM.SP", 10, ZeroPoint::None},
   };
+  const std::vector<double> kAbsorptionLines{3933.66, 3968.47, 4304.40}; // Ca II K, Ca II H, G band
+  const std::vector<double> kEmissionLines{3727.42, 4340.47, 4861.33, 5006.84, 6562.80}; // [O II], Hg, Hb, [O III], Ha
   std::map<std::string, std::map<std::string, std::vector<std::pair<double, double>>>> tables;
   for (const char *src : {"kinney_calzetti_1996.csv.gz", "cww_kinney_lephare.csv.gz"}) {
     GzLines in(cfg.sources / "spectra_galaxy_templates" / src);
@@ -237,6 +289,35 @@ SpectraReport BuildSpectra(const BuildConfig &cfg) {
     auto &rows = tables[t.source][t.name];
     if (rows.size() < 3) throw std::runtime_error(std::string("galaxy template ") + t.name + " missing");
     std::sort(rows.begin(), rows.end());
+    if (t.zeroPoint == ZeroPoint::Absorption) {
+      const std::vector<double> offsets = TemplateLineOffsets(rows, kAbsorptionLines, false);
+      double v = 0;
+      for (size_t i = 0; i < offsets.size(); ++i) v += offsets[i] / kAbsorptionLines[i] * kSpeedOfLightKms;
+      v /= static_cast<double>(offsets.size());
+      // A line found at lab * (1 + v/c) moves back to lab.
+      for (auto &r : rows) r.first /= 1 + v / kSpeedOfLightKms;
+      char text[96];
+      std::snprintf(text, sizeof text, "%+.0f km/s", -v);
+      report.galaxyShifts.emplace_back(t.file, text);
+    } else if (t.zeroPoint == ZeroPoint::Emission) {
+      // Least squares: offset = a + b (lab - mean lab).
+      const std::vector<double> offsets = TemplateLineOffsets(rows, kEmissionLines, true);
+      const double n = static_cast<double>(offsets.size());
+      double mx = 0, my = 0;
+      for (size_t i = 0; i < offsets.size(); ++i) mx += kEmissionLines[i] / n, my += offsets[i] / n;
+      double sxy = 0, sxx = 0;
+      for (size_t i = 0; i < offsets.size(); ++i) {
+        sxy += (kEmissionLines[i] - mx) * (offsets[i] - my);
+        sxx += (kEmissionLines[i] - mx) * (kEmissionLines[i] - mx);
+      }
+      const double b = sxy / sxx, a = my;
+      // A line found at lab + a + b (lab - mx) moves back to lab (to first order in b).
+      for (auto &r : rows) r.first -= a + b * (r.first - mx);
+      char text[96];
+      std::snprintf(text, sizeof text, "%+.2f A at 3727 A, %+.2f A at 6563 A", -(a + b * (3727.42 - mx)),
+                    -(a + b * (6562.80 - mx)));
+      report.galaxyShifts.emplace_back(t.file, text);
+    }
     double start;
     const std::vector<double> v = Resample(rows, t.step, start);
     const std::string text = SpectrumFile(start, t.step, v);

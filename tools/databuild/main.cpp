@@ -127,6 +127,8 @@ int main(int argc, char **argv) {
                 "(forest transmission %.2f)\n",
                 spectra.stellarFiles, spectra.indexEntries, spectra.galaxyFiles, spectra.quasarRecords,
                 spectra.forestTransmission);
+    for (const auto &[file, shift] : spectra.galaxyShifts)
+      std::printf("  %s: wavelengths moved onto the laboratory scale by %s\n", file.c_str(), shift.c_str());
     step("Spectra written");
 
     const GalaxyReport gr = BuildGalaxyCatalogue(cfg);
