@@ -184,16 +184,12 @@ void MSpecDisplay::Setup(MSpecSources &sources, FastPoissonDeviate &rng) {
 }
 
 std::string MSpecDisplay::FileText() const {
-  std::string out;
-  out.reserve(kMSpecChannels * 20);
-  const int32_t largest = std::max<int32_t>(1, MaxCount);
-  Extended lambda = opts_.CurMinLmda;
-  for (int i = 0; i < kMSpecChannels; ++i) {
-    out += SpectrumDataLine(lambda, static_cast<Extended>(Count[i]) / largest);
-    out += "\r\n";
-    lambda += Delta;
-  }
-  return out;
+  // The header line names the object and where it is, so that a redshift measured from the file is recorded
+  // at the galaxy's position (the large-scale-structure exercise plots it there).
+  const FieldStarRec &o = Entry.Object;
+  const std::vector<int64_t> counts(Count.begin(), Count.end());
+  return SavedSpectrumText(Name, o.ra, o.dec, Entry.IsSky ? Extended(99) : static_cast<Extended>(o.vMag),
+                           opts_.CurMinLmda, Delta, counts);
 }
 
 bool MSpecDisplay::Save(const std::string &path, bool askOverwrite) {

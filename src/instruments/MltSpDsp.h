@@ -74,7 +74,8 @@ public:
   Extended LambdaOf(int channel) const;
   // Synthesis: range, source, Poisson counts, ordinates, caption.
   void Setup(MSpecSources &sources, FastPoissonDeviate &rng);
-  // The saved file's text: 400 lines "wavelength value", no header.
+  // The saved file's text: the header line (name, RA, Dec, V; 99 for a sky point) and 400 lines
+  // "wavelength value", the values divided by the largest count.
   std::string FileText() const;
   // Writes the file; askOverwrite asks before replacing an existing file. True when written.
   bool Save(const std::string &path, bool askOverwrite);

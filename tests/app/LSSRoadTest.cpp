@@ -5,12 +5,14 @@
 // group plot file, and the pooled measurements fall in the Coma cluster's cell of the wedge plot. And the
 // faintest galaxies the survey lists reach a measurable S/N.
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 
 #include "analysis/LSSRslts1.h"
@@ -223,7 +225,8 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
       worst = std::max(worst, std::fabs(v - cz));
       sumSq += (v - cz) * (v - cz);
       ++measured;
-      // "Record": the station's list holds the measurement under the spectrum's name, at the galaxy's place.
+      // "Record": the station's list holds the measurement under the spectrum's name, at the galaxy's place
+      // (the saved spectrum's header carries it).
       const size_t recorded = station->List.size();
       ASSERT_TRUE(engine.RecordMeasurements()) << prompter.last().text;
       ASSERT_EQ(station->List.size(), recorded + 1);
@@ -231,8 +234,8 @@ TEST_F(LSSRoad, TwoComaFieldsMeasuredWithMultiObjectSpectraAgreeWithTheCatalogue
                                     [&](const LSSRedshiftRec &r) { return r.ID == engine.Title.substr(0, kRedshiftIDLen); });
       ASSERT_NE(rec, station->List.Items.end()) << engine.Title;
       EXPECT_NEAR(rec->Vel, v, 1);
-      EXPECT_NEAR(static_cast<double>(rec->RA), cat->second.ra, 2.0 / 3600);
-      EXPECT_NEAR(static_cast<double>(rec->Dec), cat->second.dec, 30.0 / 3600);
+      EXPECT_NEAR(static_cast<double>(rec->RA), cat->second.ra, 0.1 / 3600);
+      EXPECT_NEAR(static_cast<double>(rec->Dec), cat->second.dec, 1.0 / 3600);
       measuredVel[rec->ID] = rec->Vel;
     }
     ASSERT_TRUE(ms->CloseQuery());

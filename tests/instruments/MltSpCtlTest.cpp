@@ -240,8 +240,9 @@ TEST(MultiSpec, StopBeforeTheFirstTickGivesEmptySpectraWithoutAQuestion) {
   EXPECT_EQ(d.Average, 0);
   EXPECT_EQ(d.SNR, 0);
   const std::string text = d.FileText();
-  EXPECT_EQ(text.find("0.000000\r\n"), text.find("0.000000"));
-  EXPECT_EQ(text.find("1.000000"), std::string::npos);
+  const std::string data = text.substr(text.find("\r\n") + 2); // after the header line
+  EXPECT_EQ(data.find("0.000000\r\n"), data.find("0.000000"));
+  EXPECT_EQ(data.find("1.000000"), std::string::npos);
   EXPECT_EQ(d.PrintReadingLines()[3], "Signal/Noise: 0.0");
 }
 
@@ -506,12 +507,16 @@ TEST(MultiSpec, OneCountedChannelIsSavedAsOneAndTheRestAsZero) {
   d.Count[123] = 7;
   d.MaxCount = 7;
   const std::string text = d.FileText();
+  // The header line names the sky point; then one line per channel.
+  const size_t headerEnd = text.find("\r\n") + 2;
+  EXPECT_EQ(text.rfind("*SpHdr* Sky,", 0), 0u);
+  const std::string data = text.substr(headerEnd);
   int lines = 0, ones = 0;
-  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  for (size_t at = 0; (at = data.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(lines, kMSpecChannels);
-  for (size_t at = 0; (at = text.find(" 1.000000\r\n", at)) != std::string::npos; ++at) ++ones;
+  for (size_t at = 0; (at = data.find(" 1.000000\r\n", at)) != std::string::npos; ++at) ++ones;
   EXPECT_EQ(ones, 1);
-  EXPECT_EQ(text.substr(0, 18), "3700.00 0.000000\r\n");
+  EXPECT_EQ(data.substr(0, 18), "3700.00 0.000000\r\n");
 }
 
 TEST(MultiSpec, SavedSpectrumLoadsInTheMeasuringEngineWithItsWavelengthsAndValues) {
@@ -541,6 +546,11 @@ TEST(MultiSpec, SavedSpectrumLoadsInTheMeasuringEngineWithItsWavelengthsAndValue
     const double v = static_cast<double>(engine.Spectrum->IntensityAt(d.LambdaOf(i)).intensity);
     EXPECT_NEAR(v, static_cast<double>(d.Count[i - 1]) / d.MaxCount, 1e-5) << i;
   }
+  // The file tells the engine where the object is, so that a recorded redshift carries the position.
+  EXPECT_EQ(engine.Spectrum->Name, "HD 1");
+  EXPECT_NEAR(static_cast<double>(engine.Spectrum->RA), d.Entry.Object.ra, 1e-6);
+  EXPECT_NEAR(static_cast<double>(engine.Spectrum->Dec), d.Entry.Object.dec, 1e-5);
+  EXPECT_NEAR(static_cast<double>(engine.Spectrum->V), 12, 1e-3);
 }
 
 TEST(MultiSpec, OpeningAndClosingHandTheTelescopeBack) {
