@@ -10,10 +10,12 @@ namespace stelo::test {
 
 // What a student does with the slider: the z at which the absorption lines of the loaded lists sit deepest in
 // the spectrum's dips and the emission lines highest on its peaks (each line's depth below the continuum of its flanks), found on steps of
-// 5e-5 and refined to 1e-5. A marker counts only where it sits on a feature of its own kind, as a student
-// looks past markers that sit on nothing: an emission marker on the continuum of a galaxy without gas (or an
-// absorption marker on an emission peak) would otherwise pull the match by its flanks' slope, and a Balmer
-// line, which is on both galaxy lists, would count as a dip and a peak at once and cancel itself.
+// 5e-5 and refined to 1e-5. The search over the whole range counts every marker, for or against (a dip under
+// an emission marker tells against that z), which keeps it off aliases where some lines fall on others. The
+// refinement within 0.001 of it counts a marker only where it sits on a feature of its own kind, as a student
+// fine-tuning looks past markers that sit on nothing: an emission marker on the continuum of a galaxy without
+// gas (or an absorption marker on an emission peak) would otherwise pull the match by its flanks' slope, and
+// a Balmer line, which is on both galaxy lists, would count as a dip and a peak at once and cancel itself.
 inline double BestMatch(SpectrumEngine &e) {
   auto at = [&](double x) { return static_cast<double>(e.Spectrum->IntensityAt(x).intensity); };
   auto depthAt = [&](double lambda) {
@@ -28,27 +30,29 @@ inline double BestMatch(SpectrumEngine &e) {
     const double continuum = (blue + red) / 22;
     return continuum > 0 ? 1 - core / 7 / continuum : 0;
   };
-  auto score = [&](double z) {
+  auto score = [&](double z, bool ownKindOnly) {
     e.SetZ(z);
     double s = 0;
     int n = 0;
     for (const SpectLineRec &l : e.Lines.Lines)
       if (l.Shifted > e.ViewMin + 60 && l.Shifted < e.ViewMax - 60) {
         // Absorption lines sit in dips, emission lines on peaks.
-        s += std::max(0.0, l.Category.find("Emission") != std::string::npos ? -depthAt(l.Shifted) : depthAt(l.Shifted));
+        const double d = l.Category.find("Emission") != std::string::npos ? -depthAt(l.Shifted) : depthAt(l.Shifted);
+        s += ownKindOnly ? std::max(0.0, d) : d;
         ++n;
       }
     return n >= 3 ? s / n : -1.0;
   };
   double best = 0, bestScore = -1e9;
   for (double z = 0; z <= 0.12; z += 5e-5)
-    if (const double s = score(z); s > bestScore) {
+    if (const double s = score(z, false); s > bestScore) {
       bestScore = s;
       best = z;
     }
   const double coarse = best;
-  for (double z = coarse - 1e-4; z <= coarse + 1e-4; z += 1e-5)
-    if (const double s = score(z); s > bestScore) {
+  bestScore = -1e9;
+  for (double z = std::max(0.0, coarse - 1e-3); z <= coarse + 1e-3; z += 1e-5)
+    if (const double s = score(z, true); s > bestScore) {
       bestScore = s;
       best = z;
     }
