@@ -3,6 +3,7 @@
 // application starts).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "foundations/PathUt.h"
+#include "sky/Maps.h"
 #include "telescope/ObsLabWindow.h"
 #include "telescope/TelescopeRig.h"
 #include "ui/HiDpi.h"
@@ -164,6 +166,32 @@ TEST(HiDpiSkyView, AtRatioTwoStarsKeepTheirExactPixelsAndTheReticleIsDrawnAtTheS
   v.SetPixelRatio(1);
   EXPECT_EQ(v.View.size(), QSize(SkyView::W, SkyView::W));
   EXPECT_EQ(v.View, one);
+}
+
+TEST(HiDpiMap, AllSkyMapAtRatioTwoKeepsItsGeometryAndInvertsTheWholeMarker) {
+  AitoffProjection one, two;
+  two.PixelRatio = 2;
+  one.Setup(3, 2, 300, 235, 6);
+  two.Setup(3, 2, 300, 235, 6);
+  ASSERT_EQ(two.Screen.size(), QSize(600, 470));
+  EXPECT_EQ(two.Screen.devicePixelRatio(), 2.0);
+  EXPECT_EQ(two.Screen.deviceIndependentSize(), QSizeF(300, 235));
+  EXPECT_EQ(two.PixelOf(20, 6), one.PixelOf(20, 6));
+  const QImage before = two.Screen.copy();
+  two.MoveMarker(20, 6);
+  const QPoint c = two.PixelOf(20, 6);
+  // The 7 x 7 square around the pointing is inverted in every one of its device pixels, nothing around it.
+  for (int dy = -5; dy <= 5; ++dy)
+    for (int dx = -5; dx <= 5; ++dx) {
+      const bool inside = std::abs(dx) <= 3 && std::abs(dy) <= 3;
+      for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 2; ++bx) {
+          const int x = (c.x() + dx) * 2 + bx, y = (c.y() + dy) * 2 + by;
+          const QRgb was = before.pixel(x, y);
+          const QRgb expected = inside ? ((~was & 0x00FFFFFF) | 0xFF000000) : was;
+          EXPECT_EQ(two.Screen.pixel(x, y), expected) << dx << ", " << dy;
+        }
+    }
 }
 
 // The telescope panel with its sky view, as WindowRig of the panel's own tests builds it.
