@@ -28,6 +28,7 @@
 #include "foundations/StringUt.h"
 #include "session/Login.h"
 #include "session/Options.h"
+#include "ui/HiDpi.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
@@ -45,8 +46,8 @@ void DrawLine(QPainter &p, const PixelLine &line) {
 
 } // namespace
 
-QImage RenderHRDiagram(const HRAnalysis &m) {
-  QImage img(kDiagramWidth, kDiagramHeight, QImage::Format_RGB32);
+QImage RenderHRDiagram(const HRAnalysis &m, double dpr) {
+  QImage img = MakeBackBuffer(QSize(kDiagramWidth, kDiagramHeight), dpr);
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -181,7 +182,7 @@ THRCanvas::THRCanvas(THRDisplayForm1 &owner) : owner_(owner) { setFixedSize(kDia
 
 void THRCanvas::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  p.drawImage(0, 0, owner_.Render());
+  p.drawImage(0, 0, owner_.Render(devicePixelRatioF()));
 }
 
 void THRCanvas::mouseReleaseEvent(QMouseEvent *event) {

@@ -21,8 +21,9 @@ namespace stelo {
 class TInfoListForm1;
 class THRDisplayForm1;
 
-// The diagram as an image of 571 x 557 pixels: frame, axes, points, ZAMS and isochrone.
-QImage RenderHRDiagram(const HRAnalysis &model);
+// The diagram as an image of 571 x 557 pixels: frame, axes, points, ZAMS and isochrone (drawn for a screen
+// of device pixel ratio dpr: 571 x 557 logical units of dpr x dpr pixels each).
+QImage RenderHRDiagram(const HRAnalysis &model, double dpr = 1);
 
 // The isochrone controls "Isochrone Parameters".
 class TIsochroneForm1 : public QWidget {
@@ -121,7 +122,7 @@ public:
   bool PrintTo(QPrinter &printer);
 
   void SyncFromModel();
-  QImage Render() const { return RenderHRDiagram(model_); }
+  QImage Render(double dpr = 1) const { return RenderHRDiagram(model_, dpr); }
 
   QAction *action(const std::string &caption) const;
   QScrollBar *ebvScroll() const { return ebv_; }

@@ -16,6 +16,7 @@
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
 #include "session/Login.h"
+#include "ui/HiDpi.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
@@ -24,8 +25,8 @@ namespace {
 QString S(const std::string &s) { return QString::fromStdString(s); }
 } // namespace
 
-QImage RenderLightCurve(const LightCurveModel &m, bool mono) {
-  QImage img(LightCurveModel::kWidth, LightCurveModel::kHeight, QImage::Format_RGB32);
+QImage RenderLightCurve(const LightCurveModel &m, bool mono, double dpr) {
+  QImage img = MakeBackBuffer(QSize(LightCurveModel::kWidth, LightCurveModel::kHeight), dpr);
   const QColor back = mono ? Qt::white : QColor(0, 0, 128);
   const QColor ink = mono ? Qt::black : Qt::white;
   const QColor curve = mono ? Qt::black : Qt::yellow;
@@ -71,7 +72,7 @@ public:
 protected:
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
-    p.drawImage(0, 0, owner_.Render());
+    p.drawImage(0, 0, owner_.Render(devicePixelRatioF()));
   }
 
 private:

@@ -16,8 +16,9 @@ namespace stelo {
 
 class Prompter;
 
-// Paints a light curve: navy with white text and a yellow curve, or black on white in monochrome.
-QImage RenderLightCurve(const LightCurveModel &model, bool mono);
+// Paints a light curve: navy with white text and a yellow curve, or black on white in monochrome. The image
+// has the curve's logical size, drawn for a screen of device pixel ratio dpr (1: one pixel per unit).
+QImage RenderLightCurve(const LightCurveModel &model, bool mono, double dpr = 1);
 
 class TLtCrvDsplyForm1 : public QMainWindow {
   Q_OBJECT
@@ -27,7 +28,7 @@ public:
   LightCurveModel &model() { return model_; }
   // Rebuilds the curve for a variable and shows the window.
   void ShowCurve(const VarStarCatRec &rec);
-  QImage Render() const { return RenderLightCurve(model_, Mono && Mono()); }
+  QImage Render(double dpr = 1) const { return RenderLightCurve(model_, Mono && Mono(), dpr); }
 
   // The options the window follows: monochrome screen, colour printing; the print's login and table number; the
   // variable's data lines for the print; the directory proposed for saving.

@@ -44,6 +44,8 @@ std::string homeDir() {
 
 std::string SystemPlatform::programDir() { return ProgramPath(CurrentProgramPlaces().ProgramDir); }
 
+std::string SystemPlatform::defaultsDir() { return ProgramPath(CurrentProgramPlaces().DefaultsDir); }
+
 std::string SystemPlatform::currentDir() {
   std::error_code ec;
   const auto cwd = std::filesystem::current_path(ec);

@@ -37,6 +37,9 @@ public:
   virtual std::string documentsFallbackDir(const std::string &loginName) = 0;
   // The built-in instructor password (a setting, never shown or logged).
   virtual std::string defaultInstructorPassword() = 0;
+  // Where the instructor's options for every user of this computer (or lab) are kept: read after the data
+  // directory's own file, written by "Use As Defaults for All Users?" (trailing separator).
+  virtual std::string defaultsDir() { return programDir(); }
 };
 
 // The real operating system. On Linux the fallback data directory is $HOME/KEPO/STELO/ and
@@ -57,6 +60,7 @@ public:
   std::vector<std::string> removableMediaRoots() override;
   std::string documentsFallbackDir(const std::string &loginName) override;
   std::string defaultInstructorPassword() override;
+  std::string defaultsDir() override;
 
   // Mount points of removable media found in a /proc/mounts style text (exposed for tests).
   static std::vector<std::string> removableMountPoints(const std::string &mountsText);
@@ -76,6 +80,7 @@ public:
   std::vector<std::string> MediaRoots;
   std::string FallbackDir; // empty: "\home\" + login + "\KEPO\STELO\"
   std::string InstructorPassword = "TAVO";
+  std::string DefaultsDir; // empty: the program directory
   std::vector<std::string> SetDirCalls;
 
   std::string programDir() override { return ProgramDir; }
@@ -93,6 +98,7 @@ public:
     return FallbackDir.empty() ? "\\home\\" + login + "\\KEPO\\STELO\\" : FallbackDir;
   }
   std::string defaultInstructorPassword() override { return InstructorPassword; }
+  std::string defaultsDir() override { return DefaultsDir.empty() ? ProgramDir : DefaultsDir; }
 };
 
 } // namespace stelo

@@ -106,6 +106,9 @@ ProgramPlaces ResolveProgramPlaces(const ProgramPlacesInput &in) {
         absolute(in.XdgDataHome) ? withSlash(in.XdgDataHome) : withSlash(in.Home) + ".local/share/";
     p.WorkDir = dataHome + "stelo/";
   }
+  if (!p.Installed) p.DefaultsDir = p.ProgramDir;
+  else if (p.LabFolder) p.DefaultsDir = p.WorkDir;
+  else p.DefaultsDir = parentOf(p.SettingsFile + "/"); // the settings file's folder
   return p;
 }
 

@@ -33,6 +33,11 @@ struct ProgramPlaces {
   // $XDG_DATA_HOME/stelo/ (by default ~/.local/share/stelo/); never a folder under the prefix.
   std::string WorkDir;
   bool LabFolder = false;    // WorkDir is the lab folder set by the instructor
+  // Where the instructor's options for all users go ("Use As Defaults for All Users?") and are read from
+  // when a user has none of their own. From the build tree: the program folder, as before. Installed:
+  // the lab folder when one is set, else the settings file's folder (/etc/stelo/ for the prefix /usr,
+  // writable by an administrator); never the read-only data folder under the prefix.
+  std::string DefaultsDir;
 };
 
 // The lab folder is $STELO_LAB_DIR, else the line "lab_folder=..." of the settings file.

@@ -199,6 +199,7 @@ void TRadioLab::SyncFromModel() {
 void TRadioLab::UpdateMap() {
   if (!mapReady_) {
     // Made at the first painting, centred near the meridian; every catalogue pulsar is drawn once.
+    map_.PixelRatio = mapBox_->devicePixelRatioF();
     map_.Setup(3, 2, mapBox_->width(), mapBox_->height(), model_.LST);
     if (plsrPlot_ || AllInstrumentsMode)
       for (size_t i = 0; i < model_.Catalogue().Count(); ++i)

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundations/OrbitList.h"
 #include "foundations/PathUt.h"
@@ -210,7 +212,7 @@ bool Environment::Start() {
   Stage = 0;
   if (!store_->Init(kOptsFile, kOptsVersion)) return false;
   OptsWork = store_->Opts();
-  radioStore_->Init(kRadiOptsFile, OptsWork.PgmDir, kOptsVersion, OptsWork.DataDir);
+  radioStore_->Init(kRadiOptsFile, OptsWork.PgmDir, kOptsVersion, OptsWork.DataDir, platform_.defaultsDir());
   RadiOptsWork = radioStore_->Opts();
   ObsClock.SetZone(OptsWork.TimeZoneHrs);
   ClockOffset = 0;
@@ -296,12 +298,17 @@ void Environment::SaveUpdates() {
   UpdatesPending = false;
   RadioChanged = false;
   Menu("&Save Updates").Enabled = false;
+  // The defaults for all users go where every user's start reads them (the program folder only when it is
+  // the program's own writable folder: an installed program's data folder is read-only).
+  const std::string defaults = platform_.defaultsDir();
   if (AdminSave &&
       prompter_.ask("Use As Defaults for All Users?",
-                    "Save Updated Parameters in " + OptsWork.PgmDir + OptsWork.OptsFileName + "?", Icon::Question,
+                    "Save Updated Parameters in " + defaults + OptsWork.OptsFileName + "?", Icon::Question,
                     Buttons::YesNo) == Answer::Yes) {
-    bool written = store_->WriteFile(OptsWork.PgmDir);
-    if (radio && !radioStore_->WriteFile(OptsWork.PgmDir)) {
+    std::error_code ec;
+    std::filesystem::create_directories(NativePath(defaults), ec); // a failure is reported by the write below
+    bool written = store_->WriteFile(defaults);
+    if (written && radio && !radioStore_->WriteFile(defaults)) {
       ReportOptionsSaveError(prompter_, radioStore_->LastWriteFile, radioStore_->LastWriteResult);
       written = false;
     }

@@ -53,6 +53,7 @@
 #include "session/LoginDlg.h"
 #include "telescope/HotList.h"
 #include "ui/Cursors.h"
+#include "ui/HiDpi.h"
 #include "session/OptionsDlg.h"
 #include "session/RadiOptsDlg.h"
 #include "telescope/ObsLabWindow.h"
@@ -89,7 +90,7 @@ TObsPicture::TObsPicture(TEnvironment1 &owner, QWidget *parent) : QWidget(parent
 }
 
 QImage TObsPicture::Render() {
-  QImage image(width(), height(), QImage::Format_RGB32);
+  QImage image = MakeBackBuffer(*this);
   QPainter p(&image);
   Draw(p);
   return image;

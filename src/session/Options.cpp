@@ -382,9 +382,12 @@ bool OptsObj::Init(const std::string &fileName, const std::string &version) {
     o.DaylightHrs = zone.daylightBiasMinutes / 60.0f;
   }
 
-  // 6. The data directory's file, the program directory's file, or the defaults.
+  // 6. The data directory's file, the defaults for all users, the program directory's file, or the defaults.
+  const std::string defaults = platform_.defaultsDir();
   if (!ReadFile(o.DataDir + o.OptsFileName)) {
-    if (o.DataDir == o.PgmDir || !ReadFile(o.PgmDir + o.OptsFileName)) SetDefaults();
+    const bool fromDefaults =
+        defaults != o.DataDir && defaults != o.PgmDir && !defaults.empty() && ReadFile(defaults + o.OptsFileName);
+    if (!fromDefaults && (o.DataDir == o.PgmDir || !ReadFile(o.PgmDir + o.OptsFileName))) SetDefaults();
   }
 
   // 7. Administrator rights never carry over into a new run.

@@ -82,7 +82,7 @@ void ReadRadiOptsFields(const std::string &bytes, RadiOptsRec &rec) {
 RadiOptsObj::RadiOptsObj(Prompter &prompter) : prompter_(prompter) {}
 
 bool RadiOptsObj::Init(const std::string &fileName, const std::string &pgmDir, const std::string &version,
-                       const std::string &dataDir) {
+                       const std::string &dataDir, const std::string &defaultsDir) {
   RadiOptsRec &o = rec_;
   o.ExpectedVersion = version;
   o.OptsFileName = fileName;
@@ -91,8 +91,11 @@ bool RadiOptsObj::Init(const std::string &fileName, const std::string &pgmDir, c
   o.DataDir = dataDir;
   o.UserDir.clear();
 
-  // The data directory's file, the program directory's file, or the defaults.
+  // The data directory's file, the defaults for all users, the program directory's file, or the defaults.
   if (ReadFile(o.DataDir + o.OptsFileName)) return true;
+  if (!defaultsDir.empty() && defaultsDir != o.DataDir && defaultsDir != o.PgmDir &&
+      ReadFile(defaultsDir + o.OptsFileName))
+    return true;
   if (o.DataDir != o.PgmDir && ReadFile(o.PgmDir + o.OptsFileName)) return true;
   SetDefaults();
   return false;

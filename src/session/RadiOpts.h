@@ -59,10 +59,11 @@ public:
   explicit RadiOptsObj(Prompter &prompter);
   virtual ~RadiOptsObj() = default;
 
-  // Sets the names and the two directories, then loads the data directory's file, the program
+  // Sets the names and the two directories, then loads the data directory's file, the file of the
+  // defaults for all users (defaultsDir; empty: none besides the program directory), the program
   // directory's file or the defaults. True when a file was read.
   bool Init(const std::string &fileName, const std::string &pgmDir, const std::string &version,
-            const std::string &dataDir);
+            const std::string &dataDir, const std::string &defaultsDir = {});
   // Every stored field and StoredVersion to its default; names, directories and HtLst stay.
   void SetDefaults();
   // Loads the file at path (the program's path form). False without a message when the file is missing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundations/MathStd.h"
+#include "ui/HiDpi.h"
 
 namespace stelo {
 
@@ -52,7 +53,7 @@ void AitoffProjection::Setup(double widthRatio, double heightRatio, int boxW, in
   scale = height * k / 2;
   centreHour = static_cast<int>(std::lround(static_cast<double>(centreHours / 4))) * 4;
   if (centreHour >= 24) centreHour = 0;
-  Grid = QImage(std::max(1, boxW), std::max(1, boxH), QImage::Format_RGB32);
+  Grid = MakeBackBuffer(QSize(std::max(1, boxW), std::max(1, boxH)), PixelRatio);
   DrawGrid();
   Show();
 }
@@ -120,7 +121,10 @@ void AitoffProjection::Show() {
 }
 
 void AitoffProjection::Invert(const QRect &r) {
-  const QRect clipped = r.intersected(Screen.rect());
+  const double f = Screen.devicePixelRatio(); // logical units to the image's pixels
+  const QRect device(static_cast<int>(std::lround(r.x() * f)), static_cast<int>(std::lround(r.y() * f)),
+                     static_cast<int>(std::lround(r.width() * f)), static_cast<int>(std::lround(r.height() * f)));
+  const QRect clipped = device.intersected(Screen.rect());
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
     QRgb *line = reinterpret_cast<QRgb *>(Screen.scanLine(y));
     for (int x = clipped.left(); x <= clipped.right(); ++x) line[x] = (~line[x] & 0x00FFFFFF) | 0xFF000000;
@@ -153,8 +157,9 @@ void AitoffProjection::ShowStatus() {
   QFont font("MS Sans Serif");
   font.setPointSize(8);
   p.setFont(font);
-  const int y = Screen.height() - 15;
-  p.fillRect(QRect(5, y - QFontMetrics(font).ascent(), Screen.width() - 5, 15), kMapBackground);
+  const QSize box = Screen.deviceIndependentSize().toSize();
+  const int y = box.height() - 15;
+  p.fillRect(QRect(5, y - QFontMetrics(font).ascent(), box.width() - 5, 15), kMapBackground);
   p.setPen(kMapLines);
   p.drawText(5, y, QString::fromStdString(status));
 }

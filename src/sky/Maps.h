@@ -44,6 +44,9 @@ public:
 
   QImage Grid;   // the grid bitmap
   QImage Screen; // what the paint box shows
+  // The screen's device pixel ratio the next Setup draws for (ui/HiDpi.h): Grid and Screen then hold the
+  // paint box's logical size times this ratio in pixels, and every position above stays logical.
+  double PixelRatio = 1;
 
   // The hour labels along the equator: the text and its x offset from the centre.
   static constexpr int kLabelOffsets[7] = {-144, -104, -57, -6, 45, 92, 132};

@@ -36,6 +36,7 @@
 #include "telescope/HotListWindow.h"
 #include "telescope/LSSFieldsWindow.h"
 #include "ui/Bitmaps.h"
+#include "ui/HiDpi.h"
 #include "ui/Prompter.h"
 #include "ui/SlewKeys.h"
 
@@ -51,6 +52,7 @@ TSkyViewWidget::TSkyViewWidget(SkyView &view, std::function<void(int, int, bool)
 }
 
 void TSkyViewWidget::paintEvent(QPaintEvent *) {
+  if (view_.PixelRatio() != BackBufferRatio(devicePixelRatioF())) view_.SetPixelRatio(devicePixelRatioF());
   QPainter p(this);
   if (view_.View.isNull())
     p.fillRect(rect(), Qt::black);

@@ -19,6 +19,7 @@
 #include "session/Options.h"
 #include "sky/ExtObjs.h"
 #include "telescope/ObsLab.h"
+#include "ui/HiDpi.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
 
@@ -548,7 +549,22 @@ void SkyView::DrawStars(GSCFieldObj &field) {
 // ---------------------------------------------------------------------------------------------
 // The view
 
+void SkyView::SetPixelRatio(double ratio) {
+  ratio = BackBufferRatio(ratio);
+  if (ratio == pixelRatio_) return;
+  pixelRatio_ = ratio;
+  View = MakeBackBuffer(QSize(W, W), ratio);
+  View.fill(Qt::black);
+  if (lab_.ShowingSlewText()) {
+    DrawSlewText();
+  } else if (!FieldPic.isNull()) {
+    CopyWindow();
+    DrawReticle();
+  }
+}
+
 void SkyView::DrawSlewText() {
+  if (View.devicePixelRatio() != pixelRatio_) View = MakeBackBuffer(QSize(W, W), pixelRatio_);
   View.fill(Qt::black);
   QPainter p(&View);
   p.setPen(Qt::white);
@@ -577,24 +593,40 @@ void SkyView::RedrawView() {
 }
 
 void SkyView::CopyWindow() {
-  if (View.isNull()) View = QImage(W, W, QImage::Format_RGB32);
+  if (pixelRatio_ != 1.0) {
+    // The window at one pixel per picture pixel, then enlarged without blending.
+    const QImage window = WindowAtPictureScale();
+    View = PixelExactAtRatio(window, pixelRatio_);
+    return;
+  }
+  if (View.isNull() || View.devicePixelRatio() != 1.0) View = QImage(W, W, QImage::Format_RGB32);
+  CopyWindowInto(View);
+}
+
+QImage SkyView::WindowAtPictureScale() const {
+  QImage window(W, W, QImage::Format_RGB32);
+  CopyWindowInto(window);
+  return window;
+}
+
+void SkyView::CopyWindowInto(QImage &target) const {
   if (FieldPic.isNull()) {
-    View.fill(Qt::black);
+    target.fill(Qt::black);
     return;
   }
   const int l = WindowLeft(), t = WindowTop();
   const int pw = FieldPic.width(), ph = FieldPic.height();
   if (l >= 0 && t >= 0 && l + W <= pw && t + W <= ph) {
     for (int r = 0; r < W; ++r)
-      std::memcpy(View.scanLine(r), FieldPic.constScanLine(t + r) + l * 4, W * 4);
+      std::memcpy(target.scanLine(r), FieldPic.constScanLine(t + r) + l * 4, W * 4);
     return;
   }
-  View.fill(Qt::black);
+  target.fill(Qt::black);
   for (int r = 0; r < W; ++r) {
     const int sy = t + r;
     if (sy < 0 || sy >= ph) continue;
     const QRgb *src = reinterpret_cast<const QRgb *>(FieldPic.constScanLine(sy));
-    QRgb *dst = reinterpret_cast<QRgb *>(View.scanLine(r));
+    QRgb *dst = reinterpret_cast<QRgb *>(target.scanLine(r));
     for (int c = 0; c < W; ++c) {
       const int sx = l + c;
       if (sx >= 0 && sx < pw) dst[c] = src[sx];

@@ -110,7 +110,7 @@ public:
   std::optional<FieldStarRec> SelectedObject;
   bool SelectedIsGalaxy = false;
   std::optional<FieldStarRec> CenterObj;
-  QImage View;      // the 312 x 312 view as last drawn
+  QImage View;      // the 312 x 312 view as last drawn (W x PixelRatio() pixels, see SetPixelRatio)
   QImage GalaxyPic; // telescope view: the picture with the galaxies only, for the CCD camera
   bool GalaxiesDrawn = false;
   std::vector<uint8_t> BrightnessStep; // per object of the loaded star list
@@ -153,6 +153,11 @@ public:
   // A click released at a view point (left or right button); true when something was selected.
   bool Click(int x, int y, bool left);
   void RemoveClickMark() { ClickMarkX = ClickMarkY = 0; }
+  // The screen's device pixel ratio the view is drawn for: the star picture's pixels become sharp
+  // ratio x ratio blocks and the reticle, marks and texts are drawn at the screen's resolution. View
+  // keeps its logical size of W x W; a change redraws the window copy (no catalogue read).
+  double PixelRatio() const { return pixelRatio_; }
+  void SetPixelRatio(double ratio);
   // View selector: 0 "Telescope", 1 "Finder".
   void SetViewSelector(int pos);
   int ViewSelectorPos() const { return FinderView ? 1 : 0; }
@@ -190,9 +195,13 @@ private:
   void LoadExtendedObjects();
   void DrawStars(GSCFieldObj &field);
   void DrawSlewText();
+  // The visible window of the picture at one pixel per picture pixel (black outside the picture).
+  QImage WindowAtPictureScale() const;
+  void CopyWindowInto(QImage &target) const;
   void EnsureFields();
 
   ObsLab &lab_;
+  double pixelRatio_ = 1;
   std::unique_ptr<GSCRgnsTblObj> regions_;
   std::unique_ptr<FieldCatalogues> catalogues_;
   std::unique_ptr<ExtendedObjects> extObjs_;

@@ -91,6 +91,37 @@ TEST(ProgramPlaces, EachWayOfRunningTheProgramReadsAndWritesInItsOwnPlaces) {
   }
 }
 
+// The instructor's "Use As Defaults for All Users?" writes where every user's start reads: never the
+// read-only data folder of an installed program.
+TEST(ProgramPlaces, DefaultsForAllUsersGoToAWritableSharedFolder) {
+  const std::set<std::string> usr = {"/usr/share/stelo/"};
+  struct Case {
+    const char *what;
+    std::string exeDir;
+    std::set<std::string> dirs;
+    std::string labEnv;
+    std::map<std::string, std::string> settings;
+    std::string defaultsDir;
+  };
+  const Case cases[] = {
+      {"build tree: the program folder, as before", "/src/stelo/build/stelo", {}, "", {}, "/src/stelo/build/stelo/"},
+      {"build tree with a lab folder: still the program folder", "/src/stelo/build/stelo", {}, "/srv/lab", {},
+       "/src/stelo/build/stelo/"},
+      {"installed: the system settings folder", "/usr/bin", usr, "", {}, "/etc/stelo/"},
+      {"installed under /usr/local", "/usr/local/bin", {"/usr/local/share/stelo/"}, "", {}, "/usr/local/etc/stelo/"},
+      {"installed with a lab folder from stelo.conf: the lab folder", "/usr/bin", usr, "",
+       {{"/etc/stelo/stelo.conf", "lab_folder=/srv/lab\n"}}, "/srv/lab/"},
+      {"installed with STELO_LAB_DIR: the lab folder", "/usr/bin", usr, "/mnt/lab", {}, "/mnt/lab/"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PlacesCase pc{c.what, c.exeDir, c.dirs, "", c.labEnv, c.settings, false, "", "", "", "", false};
+    const ProgramPlaces p = ResolveProgramPlaces(inputOf(pc));
+    EXPECT_EQ(p.DefaultsDir, c.defaultsDir);
+    if (p.Installed) EXPECT_NE(p.DefaultsDir.rfind("/usr/share/", 0), 0u) << p.DefaultsDir;
+  }
+}
+
 TEST(ProgramPlaces, SettingFromTextFindsTheKeyAndKeepsTheValueAsWritten) {
   EXPECT_EQ(SettingFromText("a=1\n lab_folder =/srv/x y\r\n", "lab_folder"), "/srv/x y");
   EXPECT_EQ(SettingFromText("lab_folderX=1\n", "lab_folder"), "");
