@@ -17,6 +17,7 @@
 #include "foundations/StringUt.h"
 #include "session/Login.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -66,6 +67,7 @@ class TLtCrvDsplyForm1::Canvas : public QWidget {
 public:
   explicit Canvas(TLtCrvDsplyForm1 &owner) : QWidget(&owner), owner_(owner) {
     setFixedSize(LightCurveModel::kWidth, LightCurveModel::kHeight);
+    NightMode::Follow(this);
   }
 
 protected:

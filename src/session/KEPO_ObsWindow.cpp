@@ -20,6 +20,8 @@
 #include <cmath>
 
 #include "foundations/AstDlgWindow.h"
+#include "foundations/ProgramPlaces.h"
+#include "ui/NightMode.h"
 #include "foundations/DtUTdlg.h"
 #include "foundations/OrbRpt.h"
 #include "foundations/PathUt.h"
@@ -86,6 +88,7 @@ QLabel *MakeLamp(QWidget *parent, const QString &tip) {
 
 TObsPicture::TObsPicture(TEnvironment1 &owner, QWidget *parent) : QWidget(parent), owner_(owner) {
   setFixedSize(632, 434);
+  NightMode::Follow(this);
 }
 
 QImage TObsPicture::Render() {
@@ -238,6 +241,13 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   file->addSeparator();
   addAction(file, "&Options and Parameters...", [this] { Options1Click(); });
   addAction(file, "&Save Updates", [this] { SaveUpdates1Click(); });
+  QAction *night = addAction(file, "&Night Mode");
+  night->setCheckable(true);
+  night->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  night->setShortcutContext(Qt::ApplicationShortcut); // from the telescope panel and the instruments too
+  night->setChecked(NightModeSetting(CurrentUserSettingsFile()).Read());
+  NightMode::Set(night->isChecked());
+  connect(night, &QAction::toggled, this, [this](bool on) { NightMode1Click(on); });
   file->addSeparator();
   addAction(file, "E&xit Observatory", [this] { close(); });
 
@@ -1076,6 +1086,14 @@ bool TEnvironment1::RunOptionsDialog() {
 }
 
 void TEnvironment1::SaveUpdates1Click() { Run([this] { env_.SaveUpdates(); }); }
+
+void TEnvironment1::NightMode1Click(bool on) {
+  NightMode::Set(on);
+  const NightModeSetting setting(CurrentUserSettingsFile());
+  if (!setting.Write(on))
+    prompter_.ask("Night Mode", "Night mode could not be kept for the next start:\r\n" + setting.File() +
+                  " cannot be written.", Icon::Warning, Buttons::Ok);
+}
 
 void TEnvironment1::keyPressEvent(QKeyEvent *event) {
   // Enter toggles the control switch that has the focus.
