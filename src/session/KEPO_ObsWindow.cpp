@@ -73,7 +73,7 @@ QString q(const std::string &s) { return QString::fromStdString(s); }
 
 void SetLamp(QLabel *lamp, bool on, const QColor &colour) {
   lamp->setStyleSheet(QString("background-color: %1; border: 1px solid gray; border-radius: 6px;")
-                          .arg(on ? colour.name() : QColor(40, 40, 40).name()));
+                          .arg(NightMode::Lamp(on ? colour : QColor(40, 40, 40)).name()));
 }
 
 QLabel *MakeLamp(QWidget *parent, const QString &tip) {
@@ -1089,6 +1089,7 @@ void TEnvironment1::SaveUpdates1Click() { Run([this] { env_.SaveUpdates(); }); }
 
 void TEnvironment1::NightMode1Click(bool on) {
   NightMode::Set(on);
+  SyncFromModel(); // the dome lamps
   const NightModeSetting setting(CurrentUserSettingsFile());
   if (!setting.Write(on))
     prompter_.ask("Night Mode", "Night mode could not be kept for the next start:\r\n" + setting.File() +

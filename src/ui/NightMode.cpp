@@ -107,7 +107,10 @@ protected:
     // In device pixels, so that nothing is scaled on a high-resolution screen.
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (pixmap.isNull()) return;
+    if (pixmap.isNull()) {
+      drawSource(painter);
+      return;
+    }
     QImage image = pixmap.toImage();
     TintPicture(image);
     const QTransform restore = painter->worldTransform();
@@ -136,7 +139,8 @@ QCursor tinted(const QCursor &cursor) {
 // Night mode's cursor on one widget: a window without a cursor of its own gets the red arrow, a widget with
 // a picture cursor of its own (the crosshairs) gets it tinted; standard cursors (the wait cursor) stay.
 void nightCursor(QWidget *w) {
-  const bool own = w->testAttribute(Qt::WA_SetCursor);
+  // A window keeps WA_SetCursor after unsetCursor(): its plain arrow counts as no cursor of its own.
+  const bool own = w->testAttribute(Qt::WA_SetCursor) && !(w->isWindow() && w->cursor().shape() == Qt::ArrowCursor);
   const QVariant mine = w->property(kNightCursor);
   if (own && mine.isValid() && w->cursor() == mine.value<QCursor>()) return; // still ours
   QCursor night;
@@ -214,6 +218,18 @@ NightWatch *watch() {
   return w;
 }
 
+// The application passes a new style and palette on to its widgets only once its event loop runs; night mode
+// is also switched before that (at the start), so the widgets made by then are told here.
+void restyleAll() {
+  QEvent paletteChange(QEvent::ApplicationPaletteChange);
+  for (QWidget *w : QApplication::allWidgets()) {
+    if (w->windowType() == Qt::Desktop) continue;
+    if (w->testAttribute(Qt::WA_WState_Polished)) QApplication::style()->polish(w);
+    QCoreApplication::sendEvent(w, &paletteChange);
+    w->update();
+  }
+}
+
 void followAll(bool on) {
   for (QWidget *w : QApplication::allWidgets()) {
     if (auto *effect = dynamic_cast<NightEffect *>(w->graphicsEffect())) effect->setEnabled(on);
@@ -242,6 +258,7 @@ void Set(bool on) {
     // Fusion draws every control from the palette, so that no light area is left.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setPalette(Palette());
+    restyleAll();
     followAll(true);
     qApp->installEventFilter(watch());
   } else {
@@ -251,6 +268,7 @@ void Set(bool on) {
       if (QStyle *style = QStyleFactory::create(dayLook->style)) QApplication::setStyle(style);
       QApplication::setPalette(dayLook->palette);
       dayLook.reset();
+      restyleAll();
     }
   }
 }
@@ -261,6 +279,11 @@ void Follow(QWidget *view) {
   auto *effect = new NightEffect(view);
   effect->setEnabled(nightOn);
   view->setGraphicsEffect(effect);
+}
+
+QColor Lamp(const QColor &colour) {
+  if (!nightOn) return colour;
+  return QColor(std::max({colour.red(), colour.green(), colour.blue()}), 0, 0, colour.alpha());
 }
 
 QPalette Tinted(const QPalette &palette) {
@@ -312,6 +335,9 @@ QPalette Palette() {
     p.setColor(g, QPalette::Mid, QColor(34, 0, 0));
     p.setColor(g, QPalette::Dark, QColor(12, 0, 0));
     p.setColor(g, QPalette::Shadow, black);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    p.setColor(g, QPalette::Accent, off ? button : select);
+#endif
   }
   return p;
 }

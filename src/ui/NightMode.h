@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+class QColor;
 class QCursor;
 class QImage;
 class QMessageBox;
@@ -68,6 +69,9 @@ void Follow(QWidget *view);
 void Adjust(QMessageBox &box);
 // The palette of night mode: red text on black, dark red buttons and selections; no green or blue.
 QPalette Palette();
+// A signal lamp's colour: by day the colour itself; at night a red as bright as the lamp's brightest channel,
+// so that a lit lamp of any colour shines and an unlit one stays dark.
+QColor Lamp(const QColor &colour);
 // The red arrow cursor of night mode.
 QCursor Cursor();
 // A palette of the program's own (a read-out's green on black, a plot's white ground) in night mode's red:

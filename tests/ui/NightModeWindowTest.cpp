@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include "instruments/PhotometerRig.h"
 #include "instruments/PhotomtrWindow.h"
 #include "session/KEPO_ObsWindow.h"
+#include "session/Launcher.h"
 #include "telescope/ObsLabWindow.h"
 #include "telescope/TelescopeRig.h"
 #include "ui/Prompter.h"
@@ -46,8 +48,13 @@ int ColouredPixels(const QImage &picture) {
   return n;
 }
 
+// A view as the screen shows it: a part of its window's picture.
+QImage Shown(QWidget *view) {
+  return view->window()->grab(QRect(view->mapTo(view->window(), QPoint(0, 0)), view->size())).toImage();
+}
+
 // The user's config folder is a scratch folder; night mode is off at the start and the end of every test.
-struct NightFixture : ::testing::Test {
+struct NightWindows : ::testing::Test {
   fs::path root;
   std::optional<std::string> oldConfig;
 
@@ -70,14 +77,14 @@ struct NightFixture : ::testing::Test {
 };
 
 // The main window as the program starts it, with its options in a scratch folder.
-struct MainWindowFixture : NightFixture {
+struct NightMainWindow : NightWindows {
   FakePlatform platform;
   ScriptedPrompter prompter;
   NullSound sound;
   NullWebBrowser web;
 
   void SetUp() override {
-    NightFixture::SetUp();
+    NightWindows::SetUp();
     fs::create_directories(root / "pgm" / "CGSC" / "TABLES");
     fs::create_directories(root / "data");
     std::ofstream(root / "pgm" / "CGSC" / "TABLES" / "REGIONS.BIN") << "x";
@@ -91,7 +98,7 @@ struct MainWindowFixture : NightFixture {
   }
 };
 
-TEST_F(MainWindowFixture, TheSwitchTurnsEveryWindowRedAndBack) {
+TEST_F(NightMainWindow, TheSwitchTurnsEveryWindowRedAndBack) {
   TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
   ASSERT_TRUE(w.StartUp());
   w.show();
@@ -103,16 +110,16 @@ TEST_F(MainWindowFixture, TheSwitchTurnsEveryWindowRedAndBack) {
   EXPECT_EQ(night->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
   const QPalette dayPalette = QApplication::palette();
   const QString dayStyle = QApplication::style()->name();
-  const QImage dayPicture = w.picture()->grab().toImage();
+  const QImage dayPicture = Shown(w.picture());
   ASSERT_GT(ColouredPixels(dayPicture), 0) << "the picture has colours by day";
-  EXPECT_FALSE(w.testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
 
   night->trigger();
   EXPECT_TRUE(NightMode::On());
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), NightMode::Palette().color(QPalette::Window));
   EXPECT_EQ(QApplication::palette().color(QPalette::ButtonText), NightMode::Palette().color(QPalette::ButtonText));
   EXPECT_EQ(w.palette().color(QPalette::WindowText), NightMode::Palette().color(QPalette::WindowText));
-  const QImage nightPicture = w.picture()->grab().toImage();
+  const QImage nightPicture = Shown(w.picture());
   EXPECT_EQ(ColouredPixels(nightPicture), 0) << "no green or blue left in the view";
   EXPECT_NE(nightPicture, QImage(nightPicture.size(), nightPicture.format())) << "the picture is still there";
   EXPECT_EQ(ColouredPixels(w.grab().toImage()), 0) << "the whole window is red on black";
@@ -123,11 +130,11 @@ TEST_F(MainWindowFixture, TheSwitchTurnsEveryWindowRedAndBack) {
   EXPECT_FALSE(NightMode::On());
   EXPECT_EQ(QApplication::palette(), dayPalette);
   EXPECT_EQ(QApplication::style()->name(), dayStyle);
-  EXPECT_EQ(w.picture()->grab().toImage(), dayPicture) << "the view is drawn as before";
-  EXPECT_FALSE(w.testAttribute(Qt::WA_SetCursor)) << "the window's cursor is the ordinary arrow again";
+  EXPECT_EQ(Shown(w.picture()), dayPicture) << "the view is drawn as before";
+  EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor) << "the window's cursor is the ordinary arrow again";
 }
 
-TEST_F(MainWindowFixture, TheSettingIsKeptForTheNextStart) {
+TEST_F(NightMainWindow, TheSettingIsKeptForTheNextStart) {
   const fs::path file = root / "config" / "stelo" / "user.conf";
   {
     TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
@@ -150,7 +157,7 @@ TEST_F(MainWindowFixture, TheSettingIsKeptForTheNextStart) {
   for (const ScriptedPrompter::Shown &m : prompter.shown()) EXPECT_NE(m.caption, "Night Mode");
 }
 
-TEST_F(MainWindowFixture, ASettingThatCannotBeWrittenIsReported) {
+TEST_F(NightMainWindow, ASettingThatCannotBeWrittenIsReported) {
   std::ofstream(root / "config" / "stelo") << "a file where the folder should be";
   TEnvironment1 w(prompter, platform, nullptr, &sound, &web);
   ASSERT_TRUE(w.StartUp());
@@ -165,7 +172,7 @@ TEST_F(MainWindowFixture, ASettingThatCannotBeWrittenIsReported) {
 
 // A widget's own palette (a green read-out), its own picture cursor (a crosshair), a window shown later,
 // and a message box's icon.
-TEST_F(NightFixture, OwnPalettesCursorsAndMessageBoxesTurnRed) {
+TEST_F(NightWindows, OwnPalettesCursorsAndMessageBoxesTurnRed) {
   QWidget window;
   auto *readout = new QLabel("12:00:00", &window);
   readout->setAutoFillBackground(true);
@@ -202,13 +209,18 @@ TEST_F(NightFixture, OwnPalettesCursorsAndMessageBoxesTurnRed) {
   ASSERT_GT(ColouredPixels(box.iconPixmap().toImage()), 0);
   NightMode::Adjust(box);
   EXPECT_EQ(ColouredPixels(box.iconPixmap().toImage()), 0);
+  // Signal lamps: lit ones of every colour shine red, unlit ones stay dark.
+  EXPECT_EQ(NightMode::Lamp(Qt::green), QColor(255, 0, 0));
+  EXPECT_EQ(NightMode::Lamp(Qt::yellow), QColor(255, 0, 0));
+  EXPECT_EQ(NightMode::Lamp(QColor(40, 40, 40)), QColor(40, 0, 0));
 
   NightMode::Set(false);
   EXPECT_EQ(readout->palette().color(QPalette::WindowText), QColor(Qt::red)) << "the colour last set by the program";
   EXPECT_EQ(view->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
             crosshair.pixmap().toImage().convertToFormat(QImage::Format_ARGB32));
-  EXPECT_FALSE(window.testAttribute(Qt::WA_SetCursor));
-  EXPECT_FALSE(later.testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(later.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(NightMode::Lamp(Qt::green), QColor(Qt::green));
 }
 
 // A window that paints on itself (a plot on white paper) paints through a NightPaint.
@@ -229,7 +241,7 @@ protected:
   }
 };
 
-TEST_F(NightFixture, AWindowPaintingOnItselfBecomesBlackPaperWithRedInk) {
+TEST_F(NightWindows, AWindowPaintingOnItselfBecomesBlackPaperWithRedInk) {
   PaperWindow w;
   w.show();
   const QImage day = w.grab().toImage();
@@ -244,7 +256,7 @@ TEST_F(NightFixture, AWindowPaintingOnItselfBecomesBlackPaperWithRedInk) {
 }
 
 // The telescope panel and the photometer at night, for the eye (only with STELO_SHOTS and a built catalogue).
-TEST_F(NightFixture, ShotsOfTheTelescopePanelAndThePhotometer) {
+TEST_F(NightWindows, ShotsOfTheTelescopePanelAndThePhotometer) {
   const fs::path cat = fs::path(STELO_PROGRAM_DIR) / "CGSC";
   if (!std::getenv("STELO_SHOTS") || !fs::exists(cat / "TABLES" / "REGIONS.BIN"))
     GTEST_SKIP() << "set STELO_SHOTS with a built catalogue";
