@@ -89,10 +89,18 @@ bool NightModeSetting::Write(bool on) const {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(file_).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  QSettings s(QString::fromStdString(file_), QSettings::IniFormat);
-  s.setValue(kSettingKey, on);
-  s.sync();
-  return s.status() == QSettings::NoError;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    {
+      QSettings s(QString::fromStdString(file_), QSettings::IniFormat);
+      s.setValue(kSettingKey, on);
+      s.sync();
+      if (s.status() == QSettings::NoError) return true;
+      if (s.status() != QSettings::FormatError) return false;
+    }
+    // A damaged file is made anew: it held nothing but the user's display preferences.
+    std::filesystem::remove(file_, ec);
+  }
+  return false;
 }
 
 namespace {
