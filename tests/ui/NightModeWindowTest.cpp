@@ -121,7 +121,11 @@ TEST_F(NightMainWindow, TheSwitchTurnsEveryWindowRedAndBack) {
   EXPECT_EQ(w.palette().color(QPalette::WindowText), NightMode::Palette().color(QPalette::WindowText));
   const QImage nightPicture = Shown(w.picture());
   EXPECT_EQ(ColouredPixels(nightPicture), 0) << "no green or blue left in the view";
-  EXPECT_NE(nightPicture, QImage(nightPicture.size(), nightPicture.format())) << "the picture is still there";
+  int lit = 0;
+  const QImage nightArgb = nightPicture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < nightArgb.height(); ++y)
+    for (int x = 0; x < nightArgb.width(); ++x) lit += qRed(nightArgb.pixel(x, y)) > 100;
+  EXPECT_GT(lit, 100) << "the picture is still there, in red";
   EXPECT_EQ(ColouredPixels(w.grab().toImage()), 0) << "the whole window is red on black";
   EXPECT_EQ(w.cursor().shape(), Qt::BitmapCursor) << "the red arrow";
   EXPECT_EQ(ColouredPixels(w.cursor().pixmap().toImage()), 0);
