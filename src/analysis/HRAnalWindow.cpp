@@ -30,6 +30,7 @@
 #include "session/Options.h"
 #include "ui/HiDpi.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -282,6 +283,7 @@ THRDisplayForm1::THRDisplayForm1(Prompter &prompter, const OptsRec &opts, const 
   grid->addLayout(left);
   auto *right = new QVBoxLayout;
   canvas_ = new THRCanvas(*this);
+  NightMode::Follow(canvas_);
   right->addWidget(canvas_);
   ebv_ = new QScrollBar(Qt::Horizontal);
   ebv_->setRange(0, 250);

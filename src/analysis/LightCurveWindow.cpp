@@ -18,6 +18,7 @@
 #include "session/Login.h"
 #include "ui/HiDpi.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -67,6 +68,7 @@ class TLtCrvDsplyForm1::Canvas : public QWidget {
 public:
   explicit Canvas(TLtCrvDsplyForm1 &owner) : QWidget(&owner), owner_(owner) {
     setFixedSize(LightCurveModel::kWidth, LightCurveModel::kHeight);
+    NightMode::Follow(this);
   }
 
 protected:

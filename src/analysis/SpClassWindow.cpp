@@ -21,6 +21,7 @@
 #include "analysis/SpClass.h"
 #include "session/Options.h"
 #include "ui/KeypadRepeat.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -32,6 +33,7 @@ constexpr int kLeft = 60, kTop = 10; // the plot's origin inside its widget
 TSpClassPlot::TSpClassPlot(SpClassify &model, QWidget *parent) : QWidget(parent), model_(model) {
   setMinimumSize(kLeft + 530, kTop + 410);
   setCursor(Qt::CrossCursor);
+  NightMode::Follow(this);
 }
 
 void TSpClassPlot::paintEvent(QPaintEvent *) {

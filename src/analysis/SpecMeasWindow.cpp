@@ -21,6 +21,7 @@
 
 #include "analysis/SpecMeas.h"
 #include "ui/KeypadRepeat.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -33,6 +34,7 @@ constexpr int W = SpectrumEngine::kPlotWidth, H = SpectrumEngine::kPlotHeight;
 TSpecMeasPlot::TSpecMeasPlot(SpectrumEngine &model, QWidget *parent) : QWidget(parent), model_(model) {
   setMinimumSize(650, 250);
   setCursor(Qt::CrossCursor);
+  NightMode::Follow(this);
 }
 
 void TSpecMeasPlot::paintEvent(QPaintEvent *) {

@@ -20,6 +20,7 @@
 #include "session/Login.h"
 #include "session/Options.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -30,6 +31,7 @@ class WedgeCanvas : public QWidget {
 public:
   explicit WedgeCanvas(WedgePlotObj &plot, QWidget *parent) : QWidget(parent), plot_(plot) {
     setFixedSize(kWedgeSize, kWedgeSize);
+    NightMode::Follow(this);
   }
 
 protected:

@@ -159,4 +159,14 @@ std::string ResolveWebAddress(const std::string &address, const std::string &pro
   return QUrl::fromLocalFile(QString::fromStdString(NativePath(path))).toString(QUrl::FullyEncoded).toStdString();
 }
 
+std::string UserSettingsFile(const std::string &home, const std::string &xdgConfigHome) {
+  const std::string configHome = absolute(xdgConfigHome) ? withSlash(xdgConfigHome) : withSlash(home) + ".config/";
+  return configHome + "stelo/user.conf";
+}
+
+std::string CurrentUserSettingsFile() {
+  const char *config = std::getenv("XDG_CONFIG_HOME");
+  return UserSettingsFile(ProgramPlacesInput::FromSystem().Home, config ? config : "");
+}
+
 } // namespace stelo

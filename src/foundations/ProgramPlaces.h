@@ -62,4 +62,11 @@ std::string ResolveWebAddress(const std::string &address, const std::string &pro
 // The user manual's first page, relative to the program directory.
 inline constexpr const char *kManualPage = "manual/index.html";
 
+// The user's own settings file (display preferences such as night mode), per user whichever way the
+// program runs: $XDG_CONFIG_HOME/stelo/user.conf, by default ~/.config/stelo/user.conf. A relative
+// $XDG_CONFIG_HOME is invalid and ignored. Neither the options file nor the lab's settings.
+std::string UserSettingsFile(const std::string &home, const std::string &xdgConfigHome);
+// The same for the user running the program ($HOME and $XDG_CONFIG_HOME as they are now).
+std::string CurrentUserSettingsFile();
+
 } // namespace stelo

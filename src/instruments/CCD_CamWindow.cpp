@@ -21,6 +21,7 @@
 
 #include "help/InfoBox.h"
 #include "instruments/CCD_Cam.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -30,6 +31,7 @@ QString Q(const std::string &s) { return QString::fromStdString(s); }
 
 TCameraImage::TCameraImage(const Camera &model, QWidget *parent) : QWidget(parent), model_(model) {
   setMinimumSize(384, 384);
+  NightMode::Follow(this);
 }
 
 void TCameraImage::paintEvent(QPaintEvent *) {

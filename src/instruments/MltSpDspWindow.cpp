@@ -28,6 +28,7 @@
 #include "analysis/InfoListModel.h"
 #include "foundations/DateTime.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -102,6 +103,7 @@ TMSpecDsplyForm1::TMSpecDsplyForm1(MSpecListObj &list, int index, Prompter &prom
   file->addAction("&Information...", this, &TMSpecDsplyForm1::Information1Click);
   file->addAction("&Print...", this, &TMSpecDsplyForm1::Print1Click);
   file->addAction("&Close", this, &QWidget::close);
+  NightMode::Follow(this);
   Refresh();
 }
 
@@ -115,7 +117,8 @@ void TMSpecDsplyForm1::Refresh() {
 }
 
 void TMSpecDsplyForm1::paintEvent(QPaintEvent *) {
-  QPainter p(this);
+  NightPaint night(this);
+  QPainter p(night.device());
   p.translate(0, 22); // below the menu bar
   DrawMSpecPlot(p, *list_.Entries[static_cast<size_t>(index_)]);
 }

@@ -20,6 +20,7 @@
 #include "instruments/Photomtr.h"
 #include "session/Options.h"
 #include "ui/Bitmaps.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -54,6 +55,7 @@ TPhotCounter::TPhotCounter(const std::string &pgmDir, int digits, QWidget *paren
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(sizeHint());
+  NightMode::Follow(this);
 }
 
 int TPhotCounter::cellW() const { return haveBmps_ ? bmps_[0].width() : kDrawnDigitW; }

@@ -27,6 +27,7 @@
 #include "foundations/DateTime.h"
 #include "instruments/Spctrmtr.h"
 #include "session/Options.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -94,6 +95,7 @@ TSpecPlot::TSpecPlot(const Spectrometer &model, QWidget *parent) : QWidget(paren
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
+  NightMode::Follow(this);
 }
 
 void TSpecPlot::paintEvent(QPaintEvent *) {

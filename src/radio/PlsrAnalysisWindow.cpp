@@ -28,6 +28,7 @@
 #include "foundations/StringUt.h"
 #include "radio/PlsrSave.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -38,6 +39,7 @@ QString S(const std::string &s) { return QString::fromStdString(s); }
 TPlsrChart::TPlsrChart(PlsrAnalysis &model, RcvrDataObj &data, int channel, QWidget *parent)
     : QWidget(parent), model_(model), data_(data), c_(channel) {
   setFixedSize(kAnalysisWidth + 1, TPlsrAnalysisForm1::kChartHeight);
+  NightMode::Follow(this);
 }
 
 void TPlsrChart::paintEvent(QPaintEvent *) {

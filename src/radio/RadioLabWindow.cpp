@@ -23,6 +23,7 @@
 #include "telescope/HotListWindow.h"
 #include "ui/Prompter.h"
 #include "ui/SlewKeys.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -35,6 +36,7 @@ public:
   TAitoffBox(AitoffProjection &map, std::function<void()> prepare, QWidget *parent)
       : QWidget(parent), map_(map), prepare_(std::move(prepare)) {
     setFixedSize(300, 235);
+    NightMode::Follow(this);
   }
 
 protected:

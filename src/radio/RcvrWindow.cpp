@@ -12,6 +12,7 @@
 #include "foundations/DateTime.h"
 #include "help/HelpDesk.h"
 #include "radio/PulsarAudio.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -33,6 +34,7 @@ QPushButton *TRcvr_Form1::button(const QString &text, int x, int y, int w, std::
 TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
     : QWidget(parent, Qt::Window), model_(model), clock_(clock) {
   setFixedSize(740, kChartTop + kMaxChannels * kChartHeight + 8);
+  NightMode::Follow(this);
   timer_ = new QTimer(this);
   timer_->setInterval(40);
   connect(timer_, &QTimer::timeout, this, &TRcvr_Form1::TimerTick);
@@ -152,7 +154,8 @@ void TRcvr_Form1::SyncFromModel() {
 }
 
 void TRcvr_Form1::paintEvent(QPaintEvent *) {
-  QPainter p(this);
+  NightPaint night(this);
+  QPainter p(night.device());
   for (int i = 0; i < kMaxChannels; ++i) {
     const RcvrChannel &c = model_.Channel(i);
     if (!c.Present) continue;

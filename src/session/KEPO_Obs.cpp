@@ -175,7 +175,7 @@ void Environment::SetInitialMenus() {
     m.Visible = visible;
   };
   for (const char *c : {"&File", "&Login...", "&Options and Parameters...", "E&xit Observatory", "&Help", "&About...",
-                        "&2MASS Catalog", "Project &KEPO", "&NVO", kManualItem})
+                        "&2MASS Catalog", "Project &KEPO", "&NVO", kManualItem, "&Night Mode"})
     set(c, true);
   for (const char *c : {kRunMenu, kDateTimeItem, kScopesMenu, "&Tools", "Window ", "&Save Updates", "&Request Time"})
     set(c, false);

@@ -20,6 +20,8 @@
 #include <cmath>
 
 #include "foundations/AstDlgWindow.h"
+#include "foundations/ProgramPlaces.h"
+#include "ui/NightMode.h"
 #include "foundations/DtUTdlg.h"
 #include "foundations/OrbRpt.h"
 #include "foundations/PathUt.h"
@@ -72,7 +74,7 @@ QString q(const std::string &s) { return QString::fromStdString(s); }
 
 void SetLamp(QLabel *lamp, bool on, const QColor &colour) {
   lamp->setStyleSheet(QString("background-color: %1; border: 1px solid gray; border-radius: 6px;")
-                          .arg(on ? colour.name() : QColor(40, 40, 40).name()));
+                          .arg(NightMode::Lamp(on ? colour : QColor(40, 40, 40)).name()));
 }
 
 QLabel *MakeLamp(QWidget *parent, const QString &tip) {
@@ -87,6 +89,7 @@ QLabel *MakeLamp(QWidget *parent, const QString &tip) {
 
 TObsPicture::TObsPicture(TEnvironment1 &owner, QWidget *parent) : QWidget(parent), owner_(owner) {
   setFixedSize(632, 434);
+  NightMode::Follow(this);
 }
 
 QImage TObsPicture::Render() {
@@ -239,6 +242,13 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   file->addSeparator();
   addAction(file, "&Options and Parameters...", [this] { Options1Click(); });
   addAction(file, "&Save Updates", [this] { SaveUpdates1Click(); });
+  QAction *night = addAction(file, "&Night Mode");
+  night->setCheckable(true);
+  night->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  night->setShortcutContext(Qt::ApplicationShortcut); // from the telescope panel and the instruments too
+  night->setChecked(NightModeSetting(CurrentUserSettingsFile()).Read());
+  NightMode::Set(night->isChecked());
+  connect(night, &QAction::toggled, this, [this](bool on) { NightMode1Click(on); });
   file->addSeparator();
   addAction(file, "E&xit Observatory", [this] { close(); });
 
@@ -1078,6 +1088,15 @@ bool TEnvironment1::RunOptionsDialog() {
 }
 
 void TEnvironment1::SaveUpdates1Click() { Run([this] { env_.SaveUpdates(); }); }
+
+void TEnvironment1::NightMode1Click(bool on) {
+  NightMode::Set(on);
+  SyncFromModel(); // the dome lamps
+  const NightModeSetting setting(CurrentUserSettingsFile());
+  if (!setting.Write(on))
+    prompter_.ask("Night Mode", "Night mode could not be kept for the next start:\r\n" + setting.File() +
+                  " cannot be written.", Icon::Warning, Buttons::Ok);
+}
 
 void TEnvironment1::keyPressEvent(QKeyEvent *event) {
   // Enter toggles the control switch that has the focus.

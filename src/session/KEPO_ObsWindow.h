@@ -211,6 +211,8 @@ public:
   void Login1Click();
   void Options1Click();
   void SaveUpdates1Click();
+  // "&Night Mode": every window red on black, kept for the next start in the user's own settings file.
+  void NightMode1Click(bool on);
 
   // Runs a model command and then shows the model's state (menus, panels, timers, picture).
   template <class F> void Run(F &&command) {

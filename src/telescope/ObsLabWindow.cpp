@@ -39,6 +39,7 @@
 #include "ui/HiDpi.h"
 #include "ui/Prompter.h"
 #include "ui/SlewKeys.h"
+#include "ui/NightMode.h"
 
 namespace stelo {
 
@@ -49,6 +50,7 @@ TSkyViewWidget::TSkyViewWidget(SkyView &view, std::function<void(int, int, bool)
     : QWidget(parent), view_(view), onClick_(std::move(onClick)) {
   setFixedSize(SkyView::W, SkyView::W);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  NightMode::Follow(this);
 }
 
 void TSkyViewWidget::paintEvent(QPaintEvent *) {
@@ -97,6 +99,7 @@ TSevenSegment::TSevenSegment(const std::string &pgmDir, QWidget *parent) : QWidg
     if (bmps_[i].isNull()) haveBmps_ = false;
   }
   setMinimumSize(sizeHint());
+  NightMode::Follow(this);
 }
 
 QSize TSevenSegment::sizeHint() const {

@@ -1,5 +1,6 @@
 // Qt and scripted implementations of the Prompter.
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -51,6 +52,7 @@ Answer QtPrompter::ask(const std::string &caption, const std::string &text, Icon
   case Icon::Question: box.setIcon(QMessageBox::Question); break;
   case Icon::Information: box.setIcon(QMessageBox::Information); break;
   }
+  NightMode::Adjust(box);
   switch (buttons) {
   case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
   case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;

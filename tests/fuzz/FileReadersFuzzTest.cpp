@@ -58,6 +58,7 @@
 #include "ui/Bitmaps.h"
 #include "ui/Cursors.h"
 #include "ui/Prompter.h"
+#include "ui/NightMode.h"
 
 namespace stelo::fuzz {
 namespace {
@@ -1412,6 +1413,19 @@ const ReaderRow kReaders[] = {
        return ok;
      },
      [](Scratch &) { return std::vector<Documented>{}; }, false},
+    {"NightModeSetting",
+     [](Scratch &) {
+       return std::vector<std::string>{"[Display]\nNightMode=true\n", "[Other]\nKept=7\n\n[Display]\nNightMode=false\n"};
+     },
+     [](Scratch &s, const std::string &bytes, ScriptedPrompter &) {
+       // Any file reads as on or off; the next switch writes over it, and reads back.
+       const NightModeSetting setting(NativePath(s.put("user.conf", bytes)));
+       const bool on = setting.Read();
+       EXPECT_TRUE(setting.Write(!on));
+       EXPECT_EQ(setting.Read(), !on);
+       return true;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
 };
 
 class FileReaders : public ::testing::TestWithParam<ReaderRow> {};
