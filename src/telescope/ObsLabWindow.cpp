@@ -35,6 +35,7 @@
 #include "telescope/HotList.h"
 #include "telescope/HotListWindow.h"
 #include "telescope/LSSFieldsWindow.h"
+#include "ui/Accessibility.h"
 #include "ui/Bitmaps.h"
 #include "ui/Prompter.h"
 #include "ui/SlewKeys.h"
@@ -268,6 +269,7 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
     label = new QLabel("--", central);
     label->setStyleSheet("font-family: monospace; font-weight: bold;");
     left->addWidget(label);
+    Accessibility::Readout(label, caption);
   };
   addLine("Universal Time", utLabel_);
   addLine("Sidereal Time", lstLabel_);
@@ -357,6 +359,14 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   right->addStretch();
   top->addLayout(right);
   setCentralWidget(central);
+  const auto spokenRA = [this] { return Accessibility::Sexagesimal(raDisp_->text(), "h", "m", "s"); };
+  const auto spokenDec = [this] { return Accessibility::Sexagesimal(decDisp_->text(), "°", "′", "″"); };
+  Accessibility::Readout(raDisp_, "Right ascension", spokenRA);
+  Accessibility::Readout(decDisp_, "Declination", spokenDec);
+  Accessibility::Readout(viewWidget_, "Sky view", [=, this] {
+    return scopeName_->text() + ": " + fieldLabel_->text() + ", right ascension " + spokenRA() + ", declination " +
+           spokenDec();
+  }, QAccessible::Graphic);
 
   // Timers.
   clockTimer_ = new QTimer(this);
@@ -439,6 +449,7 @@ void TObsrvtry::SyncFromModel() {
   localLabel_->setText(QString::fromStdString(model_.LocalTimeText));
   dateLabel_->setText(QString::fromStdString(model_.DateText));
   jdLabel_->setText(QString::fromStdString(model_.JDText));
+  Accessibility::Refresh(this);
   syncing_ = false;
   SyncTimers();
 }
