@@ -28,6 +28,7 @@
 #include "foundations/StringUt.h"
 #include "session/Login.h"
 #include "session/Options.h"
+#include "ui/Accessibility.h"
 #include "ui/Prompter.h"
 
 namespace stelo {
@@ -292,6 +293,15 @@ THRDisplayForm1::THRDisplayForm1(Prompter &prompter, const OptsRec &opts, const 
   right->addLayout(ebvRow);
   grid->addLayout(right);
   setCentralWidget(central);
+  // The fitting scroll bars move with the arrow keys once Tab has reached them.
+  for (QScrollBar *bar : {dm_, ebv_}) bar->setFocusPolicy(Qt::StrongFocus);
+  dm_->setAccessibleName("Distance modulus V - Mv");
+  ebv_->setAccessibleName("Reddening E(B-V)");
+  Accessibility::Readout(dmText_, "Distance modulus V - Mv");
+  Accessibility::Readout(ebvText_, "Reddening E(B-V)");
+  Accessibility::Readout(canvas_, "Color-magnitude diagram", [this] {
+    return "V - Mv " + dmText_->text() + ", E(B-V) " + ebvText_->text();
+  }, QAccessible::Chart);
   connect(dm_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_) return;
     model_.SetVMinusMvScroll(1500 - v);
@@ -338,6 +348,7 @@ void THRDisplayForm1::SyncFromModel() {
   ebv_->setValue(static_cast<int>(std::lround(model_.EBmV * 100)));
   dmText_->setText(S(FixedText(2, model_.VMinusMv)));
   ebvText_->setText(S(FixedText(2, model_.EBmV)));
+  Accessibility::Refresh(this);
   if (iso_) iso_->SyncFromModel();
   if (params_ && params_->isVisible()) {
     params_->clear();

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/SpecMeas.h"
+#include "ui/Accessibility.h"
 #include "ui/KeypadRepeat.h"
 
 namespace stelo {
@@ -245,6 +246,16 @@ TSpectrumEngine::TSpectrumEngine(SpectrumEngine &model, QWidget *parent) : QMain
   brow->addStretch(1);
   lay->addLayout(brow);
   setCentralWidget(central);
+  slider_->setAccessibleName("Z slider");
+  Accessibility::Readout(wavelength_, "Wavelength");
+  Accessibility::Readout(intensity_, "Relative intensity");
+  Accessibility::Readout(title_, "Spectrum");
+  Accessibility::Readout(zMant_, "Z");
+  Accessibility::Readout(zExp_, "Z power of ten");
+  Accessibility::Readout(plot_, "Spectrum plot", [this] {
+    return title_->text() + ", Z " + zMant_->text() + " times 10 to the " + zExp_->text() + ", cursor at " +
+           wavelength_->text() + ", relative intensity " + intensity_->text();
+  }, QAccessible::Chart);
 
   connect(slider_, &QSlider::valueChanged, this, [this](int v) {
     if (updating_) return;
@@ -291,6 +302,7 @@ void TSpectrumEngine::Refresh() {
     wavelength_->setText(QString::number(model_.CursorLambda(), 'f', 1));
     intensity_->setText(QString::number(model_.CursorIntensity(), 'f', 3));
   }
+  Accessibility::Refresh(this);
   updating_ = false;
   plot_->update();
 }
