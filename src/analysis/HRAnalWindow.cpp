@@ -211,6 +211,10 @@ TIsochroneForm1::TIsochroneForm1(THRDisplayForm1 &owner) : owner_(owner) {
   lay->addWidget(adjustText_);
   auto *close = new QPushButton("Close");
   lay->addWidget(close);
+  for (QScrollBar *bar : {age_, adjust_}) bar->setFocusPolicy(Qt::StrongFocus);
+  age_->setAccessibleName("Log(Age/yrs)");
+  adjust_->setAccessibleName("(B-V) Adjustment");
+  metals_->setAccessibleName("Metallicity");
   connect(age_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_) return;
     owner_.model().SetLogAgeScroll(v);

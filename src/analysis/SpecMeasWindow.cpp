@@ -138,6 +138,9 @@ TZoomDlg::TZoomDlg(SpectrumEngine &model, QWidget *parent) : QDialog(parent), mo
   maxBar_->setValue(static_cast<int>(std::lround((model_.ViewMax - model_.FullMin) / 100)));
   minText_ = new QLabel(this);
   maxText_ = new QLabel(this);
+  for (QScrollBar *bar : {minBar_, maxBar_}) bar->setFocusPolicy(Qt::StrongFocus);
+  minBar_->setAccessibleName("Minimum wavelength");
+  maxBar_->setAccessibleName("Maximum wavelength");
   g->addWidget(new QLabel("Minimum Wavelength (Angstroms):"), 0, 0);
   g->addWidget(minText_, 0, 1);
   g->addWidget(minBar_, 1, 0, 1, 2);
