@@ -77,7 +77,7 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   file->addAction("E&xit", this, [this] { close(); });
   QMenu *slew = menuBar()->addMenu("&Slew");
   slewMenu_ = slew;
-  slew->addAction("Set Coordinates...", this, [this] { SetCoordinates(); });
+  slew->addAction("Set &Coordinates...", this, [this] { SetCoordinates(); });
   slewMenuAction_ = slew->menuAction();
   QMenu *window = menuBar()->addMenu("&Window");
   window->addAction("&Observatory (Main) Control Panel", this, [this] {

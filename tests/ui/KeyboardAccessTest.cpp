@@ -49,6 +49,7 @@
 #include "telescope/HotListWindow.h"
 #include "telescope/ObsLabWindow.h"
 #include "telescope/TelescopeRig.h"
+#include "ui/Accessibility.h"
 #include "ui/Prompter.h"
 #include "ui/Sound.h"
 #include "ScratchDir.h"
@@ -58,19 +59,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The mnemonic of a caption ("E&xit" gives 'x'), or 0 without one ("&&" is a plain "&").
-QChar Mnemonic(const QString &caption) {
-  for (int i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return caption[i + 1].toLower();
-  }
-  return QChar();
-}
-
 // Walks a menu (or the menu bar's top entries) and every submenu: what keeps an entry from the keyboard.
 void WalkMenu(const QString &path, const QList<QAction *> &actions, const std::set<QString> &disabledOnPurpose,
               std::vector<std::string> &faults) {
@@ -78,7 +66,7 @@ void WalkMenu(const QString &path, const QList<QAction *> &actions, const std::s
   for (QAction *a : actions) {
     if (a->isSeparator() || !a->isVisible()) continue;
     const QString where = path.isEmpty() ? a->text() : path + " > " + a->text();
-    const QChar key = Mnemonic(a->text());
+    const QChar key = Accessibility::MnemonicOf(a->text());
     if (key.isNull())
       faults.push_back(where.toStdString() + ": no mnemonic");
     else if (auto [it, fresh] = used.emplace(key, a->text()); !fresh)
@@ -285,6 +273,29 @@ TEST(KeyboardAccess, TheMenuWalkFindsMissingAndDoubledMnemonicsAndStrayDisabledE
   EXPECT_NE(faults[1].find("Close: no mnemonic"), std::string::npos);
   EXPECT_NE(faults[2].find("&Later: disabled"), std::string::npos);
   EXPECT_EQ(MenuFaults(window, {"&Later"}).size(), 2u);
+}
+
+// A caption without a mnemonic gets the first letter its menu has free; one with a mnemonic keeps it.
+TEST(KeyboardAccess, CaptionsWithoutAMnemonicGetTheFirstFreeLetterOfTheirMenu) {
+  QMenu menu;
+  menu.addAction("&Save Data...");
+  menu.addAction("&Display/Print/Save Text...");
+  QAction *hidden = menu.addAction("&Create");
+  hidden->setVisible(false); // a hidden entry takes no letter
+  struct Case {
+    const char *caption, *shown;
+  } cases[] = {
+      {"Create Hotlist...", "&Create Hotlist..."}, {"Set Data", "S&et Data"},  {"E&xit", "E&xit"},
+      {"Window ", "&Window "},                     {"SD", "SD"},               {"R && D", "&R && D"},
+      {"1.0 Meter", "&1.0 Meter"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Accessibility::WithMnemonic(c.caption, menu.actions()), c.shown) << c.caption;
+  // An entry renamed in place does not count its own old letter as taken.
+  QAction *own = menu.addAction("&Results");
+  EXPECT_EQ(Accessibility::WithMnemonic("Results", own), "&Results");
+  EXPECT_EQ(Accessibility::MnemonicOf("Save && E&xit"), QChar('x'));
+  EXPECT_TRUE(Accessibility::MnemonicOf("Save && Exit").isNull());
 }
 
 // ---------------------------------------------------------------------------------------------
