@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
