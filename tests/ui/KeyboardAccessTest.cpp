@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -30,7 +31,13 @@
 #include "foundations/PathUt.h"
 #include "foundations/Platform.h"
 #include "foundations/SkyCoordsDlg.h"
+#include "analysis/LightCurveWindow.h"
+#include "instruments/CCD_CamWindow.h"
+#include "instruments/CameraRig.h"
+#include "instruments/MltSpCtlWindow.h"
+#include "instruments/MultiSpecRig.h"
 #include "instruments/PhotometerRig.h"
+#include "instruments/SpectrometerRig.h"
 #include "instruments/PhotomtrWindow.h"
 #include "instruments/SpctrmtrWindow.h"
 #include "radio/PlsrAnalysisWindow.h"
@@ -93,16 +100,20 @@ bool Inside(const QWidget *w, const std::function<bool(const QWidget *)> &kind) 
 }
 
 // A control the user works: buttons, selectors, fields, sliders, lists. The parts Qt builds inside a combo
-// box, a spin box, a menu bar or a scroll area's frame are the owner's business.
+// box, a spin box or a menu bar, and the scroll bars of a scrolled view (its arrow keys scroll it), are the
+// owner's business.
 bool Interactive(const QWidget *w) {
   const bool kind = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
                     qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
                     qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
                     qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
   if (!kind) return false;
+  if (qobject_cast<const QAbstractSlider *>(w) &&
+      Inside(w, [](const QWidget *p) { return qobject_cast<const QAbstractScrollArea *>(p) != nullptr; }))
+    return false;
   return !Inside(w, [](const QWidget *p) {
     return qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
-           qobject_cast<const QMenuBar *>(p) || qobject_cast<const QAbstractScrollArea *>(p);
+           qobject_cast<const QMenuBar *>(p);
   });
 }
 
@@ -213,6 +224,41 @@ struct AnalysisWindowRig {
   AnalysisWindowRig() { win = std::make_unique<TPlsrAnalysisForm1>(data, prompter, dir.string()); }
 };
 
+// The telescope panel of an instructor in edit mode: the catalogue tools are offered as well.
+struct EditModeTelescopeRig : test::TelescopeRig {
+  std::unique_ptr<TObsrvtry> win;
+  EditModeTelescopeRig() {
+    lab.reset();
+    opts.EditMode = true;
+    win = std::make_unique<TObsrvtry>(opts, clock, clockOffset, prompter, sound);
+    win->model().SelectScope(0);
+    win->model().ResetScope();
+    win->show();
+    win->model().tick();
+    QTest::mouseClick(win->trackingButton(), Qt::LeftButton); // the drive on: the menus follow it
+  }
+  ~EditModeTelescopeRig() { win.reset(); }
+};
+
+struct SpectrometerWindowRig : test::SpecRig {
+  std::unique_ptr<TSpectrometer> win = std::make_unique<TSpectrometer>(*spec);
+};
+
+template <CameraKind Kind> struct CameraWindowRig : test::CameraRig {
+  std::unique_ptr<TCameraWindow> win;
+  CameraWindowRig() : test::CameraRig(Kind, false) { win = std::make_unique<TCameraWindow>(*camera); }
+  ~CameraWindowRig() { win.reset(); }
+};
+
+struct MultiSpecWindowRig : test::MultiSpecRig {
+  std::unique_ptr<TMultSpCntrl> win = std::make_unique<TMultSpCntrl>(*ctl, prompter);
+};
+
+struct LightCurveWindowRig {
+  ScriptedPrompter prompter;
+  std::unique_ptr<TLtCrvDsplyForm1> win = std::make_unique<TLtCrvDsplyForm1>(prompter);
+};
+
 struct WindowCase {
   const char *name;
   std::function<std::pair<std::shared_ptr<void>, QWidget *>()> make;
@@ -233,6 +279,12 @@ const std::vector<WindowCase> &MainWindows() {
       {"radio telescope panel", Make<RadioWindowRig>, {}},
       {"photometer", Make<PhotometerWindowRig>, {}},
       {"pulsar analysis", Make<AnalysisWindowRig>, {}},
+      {"optical telescope panel in edit mode", Make<EditModeTelescopeRig>, {}},
+      {"spectrometer", Make<SpectrometerWindowRig>, {}},
+      {"CCD camera", Make<CameraWindowRig<CameraKind::CCD>>, {}},
+      {"infrared camera", Make<CameraWindowRig<CameraKind::IR>>, {}},
+      {"multi-channel spectrometer", Make<MultiSpecWindowRig>, {}},
+      {"light curve", Make<LightCurveWindowRig>, {}},
   };
   return cases;
 }
