@@ -367,6 +367,15 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
     return scopeName_->text() + ": " + fieldLabel_->text() + ", right ascension " + spokenRA() + ", declination " +
            spokenDec();
   }, QAccessible::Graphic);
+  trackingBtn_->setText("&Tracking");
+  accessBtn_->setText("&Access");
+  rateSel_->setAccessibleName("Slew Rate");
+  viewSel_->setAccessibleName("View");
+  instSel_->setAccessibleName("Instrument");
+  const auto lit = [](QLabel *lamp) { return QString(lamp->property("lit").toBool() ? "on" : "off"); };
+  Accessibility::Readout(trackingLamp_, "Tracking lamp", [=, this] { return lit(trackingLamp_); });
+  for (int d = 0; d < 4; ++d)
+    Accessibility::Readout(slewLamps_[d], QString("Slew lamp %1").arg(d + 1), [=, this] { return lit(slewLamps_[d]); });
 
   // Timers.
   clockTimer_ = new QTimer(this);
