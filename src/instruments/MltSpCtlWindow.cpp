@@ -51,7 +51,7 @@ TMultSpCntrl::TMultSpCntrl(MultiSpecControl &model, Prompter &prompter, QWidget 
     if (PrintSelectionField) PrintSelectionField();
   });
   objectsMenu_->addSeparator();
-  objectsMenu_->addAction("&Close Multi-Spec", this, &QWidget::close);
+  objectsMenu_->addAction("C&lose Multi-Spec", this, &QWidget::close);
   viewSave_ = bar->addAction("&View/Save Spectra...", this, [this] { model_.ViewSaveSpectra(); });
   help_ = bar->addAction("&Help", this, [this] {
     if (model_.OnHelp) model_.OnHelp();

@@ -209,7 +209,7 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   addListAct_ =
       hotListMenu_->addAction("&Add Current Item/Position to List...", this, &TObsrvtry::AddCurrentItem1Click);
   loadListAct_ = hotListMenu_->addAction("&Load Hot List...", this, &TObsrvtry::LoadHotList1Click);
-  saveListAct_ = hotListMenu_->addAction("&Save Updated List", this, &TObsrvtry::SaveUpdatedList1Click);
+  saveListAct_ = hotListMenu_->addAction("Save &Updated List", this, &TObsrvtry::SaveUpdatedList1Click);
   hotListForm_ = new THotListForm1(model_.hotList(), prompter_, this);
   // Made now, once: the dialog's model starts SlewTarget at (0, 0), which must not undo a target set later.
   coordsDlg_ = new TSkyCoordsDlg(prompter_, this);

@@ -13,11 +13,16 @@ namespace stelo::Accessibility {
 
 namespace {
 
-// Rides on a read-out as a child object: how to read it and what was last told.
+constexpr const char *kSourceName = "stelo-accessible-reading";
+
+// Rides on a read-out as a child object: how to read it and what was last told. (Found by its object name
+// and dynamic_cast: it has no meta-object of its own for qobject_cast.)
 class ReadingSource : public QObject {
 public:
   ReadingSource(QWidget *w, std::function<QString()> read, QAccessible::Role role)
-      : QObject(w), read_(std::move(read)), role_(role) {}
+      : QObject(w), read_(std::move(read)), role_(role) {
+    setObjectName(kSourceName);
+  }
 
   QString Current() const {
     if (read_) return read_();
@@ -33,7 +38,10 @@ private:
 };
 
 ReadingSource *SourceOf(const QWidget *w) {
-  return w ? w->findChild<ReadingSource *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (w)
+    for (QObject *child : w->children())
+      if (auto *source = dynamic_cast<ReadingSource *>(child)) return source;
+  return nullptr;
 }
 
 // The accessible interface of the program's own drawn read-outs, views and plots: Qt knows nothing of what
@@ -74,8 +82,9 @@ void Readout(QWidget *w, const QString &name, std::function<QString()> reading, 
 void Refresh(QWidget *w) {
   if (!w) return;
   if (ReadingSource *own = SourceOf(w)) Tell(w, *own);
-  for (ReadingSource *source : w->findChildren<ReadingSource *>())
-    if (auto *owner = qobject_cast<QWidget *>(source->parent()); owner && owner != w) Tell(owner, *source);
+  for (QObject *child : w->findChildren<QObject *>(kSourceName))
+    if (auto *source = dynamic_cast<ReadingSource *>(child))
+      if (auto *owner = qobject_cast<QWidget *>(source->parent()); owner && owner != w) Tell(owner, *source);
 }
 
 QString Reading(const QWidget *w) {
@@ -115,14 +124,29 @@ QChar MnemonicOf(const QString &caption) {
 }
 
 QString WithMnemonic(const QString &caption, const QList<QAction *> &siblings, const QAction *self) {
-  if (!MnemonicOf(caption).isNull()) return caption;
   QString taken;
   for (const QAction *a : siblings)
     if (a && a != self && !a->isSeparator() && a->isVisible()) taken += MnemonicOf(a->text());
-  for (int i = 0; i < caption.size(); ++i) {
-    const QChar c = caption[i];
-    if (c == '&') return caption; // "&&" only: leave it
-    if (c.isLetterOrNumber() && !taken.contains(c.toLower())) return caption.left(i) + '&' + caption.mid(i);
+  const QChar own = MnemonicOf(caption);
+  if (!own.isNull() && !taken.contains(own)) return caption;
+  // The caption's own mnemonic taken by another entry, or none: the first free letter or digit instead.
+  QString plain = caption;
+  for (int i = 0; i + 1 < plain.size(); ++i) {
+    if (plain[i] != '&') continue;
+    if (plain[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    plain.remove(i, 1); // the taken mnemonic
+    break;
+  }
+  for (int i = 0; i < plain.size(); ++i) {
+    const QChar c = plain[i];
+    if (c == '&') {
+      ++i; // "&&" is a plain "&"
+      continue;
+    }
+    if (c.isLetterOrNumber() && !taken.contains(c.toLower())) return plain.left(i) + '&' + plain.mid(i);
   }
   return caption;
 }

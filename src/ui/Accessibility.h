@@ -35,9 +35,10 @@ QString NameFromCaption(const QString &caption);
 // ("-22:00:52", "°", "′", "″") gives "-22° 00′ 52″". Text of another form is returned as it is, trimmed.
 QString Sexagesimal(const std::string &text, const char *first, const char *second, const char *third);
 
-// A menu caption that the keyboard can reach: the caption as it is when it has a mnemonic ("E&xit"), else with
-// "&" before its first letter or digit that no other visible entry of the menu holding `action` (or of
-// `siblings`) uses as its mnemonic yet; as it is when every one is taken.
+// A menu caption that the keyboard can reach on its own letter: the caption as it is when it has a mnemonic
+// that no other visible entry of the menu holding `action` (or of `siblings`) uses; else with the "&" before
+// its first letter or digit that none of them uses (as it is when every one is taken). Windows whose
+// captions come from a model show them through this, so the model keeps its captions as they are.
 QString WithMnemonic(const QString &caption, const QList<QAction *> &siblings, const QAction *self = nullptr);
 QString WithMnemonic(const QString &caption, const QAction *action);
 

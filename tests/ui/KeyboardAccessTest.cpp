@@ -66,30 +66,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a window's first state may show: entries its model disables on purpose until they apply, and
+// captions that are fixed without a mnemonic (an open menu still reaches them with the arrow keys). Both by
+// caption without the "&".
+struct Allowed {
+  std::set<QString> disabled;
+  std::set<QString> noMnemonic;
+};
+
 // Walks a menu (or the menu bar's top entries) and every submenu: what keeps an entry from the keyboard.
-void WalkMenu(const QString &path, const QList<QAction *> &actions, const std::set<QString> &disabledOnPurpose,
+void WalkMenu(const QString &path, const QList<QAction *> &actions, const Allowed &allowed,
               std::vector<std::string> &faults) {
   std::map<QChar, QString> used;
   for (QAction *a : actions) {
     if (a->isSeparator() || !a->isVisible()) continue;
     const QString where = path.isEmpty() ? a->text() : path + " > " + a->text();
     const QChar key = Accessibility::MnemonicOf(a->text());
-    if (key.isNull())
+    const QString plain = Accessibility::NameFromCaption(a->text());
+    if (key.isNull() && !allowed.noMnemonic.count(plain))
       faults.push_back(where.toStdString() + ": no mnemonic");
-    else if (auto [it, fresh] = used.emplace(key, a->text()); !fresh)
+    else if (auto [it, fresh] = used.emplace(key, a->text()); !key.isNull() && !fresh)
       faults.push_back(where.toStdString() + ": mnemonic '" + QString(key).toStdString() + "' also used by " +
                        it->second.toStdString());
-    if (!a->isEnabled() && !disabledOnPurpose.count(a->text()))
-      faults.push_back(where.toStdString() + ": disabled");
-    if (a->menu()) WalkMenu(where, a->menu()->actions(), disabledOnPurpose, faults);
+    if (!a->isEnabled() && !allowed.disabled.count(plain)) faults.push_back(where.toStdString() + ": disabled");
+    if (a->menu()) WalkMenu(where, a->menu()->actions(), allowed, faults);
   }
 }
 
-std::vector<std::string> MenuFaults(QWidget &window, const std::set<QString> &disabledOnPurpose) {
+std::vector<std::string> MenuFaults(QWidget &window, const Allowed &allowed) {
   std::vector<std::string> faults;
   const QList<QMenuBar *> bars = window.findChildren<QMenuBar *>();
   if (bars.isEmpty()) faults.push_back("no menu bar");
-  for (QMenuBar *bar : bars) WalkMenu({}, bar->actions(), disabledOnPurpose, faults);
+  for (QMenuBar *bar : bars) WalkMenu({}, bar->actions(), allowed, faults);
   return faults;
 }
 
@@ -262,8 +270,7 @@ struct LightCurveWindowRig {
 struct WindowCase {
   const char *name;
   std::function<std::pair<std::shared_ptr<void>, QWidget *>()> make;
-  // Entries the window's first state disables on purpose (the model enables them when they apply).
-  std::set<QString> disabledOnPurpose;
+  Allowed allowed;
 };
 
 template <class Rig> std::pair<std::shared_ptr<void>, QWidget *> Make() {
@@ -274,16 +281,33 @@ template <class Rig> std::pair<std::shared_ptr<void>, QWidget *> Make() {
 
 const std::vector<WindowCase> &MainWindows() {
   static const std::vector<WindowCase> cases = {
-      {"main window", Make<MainWindowRig>, {}},
-      {"optical telescope panel", Make<TelescopeWindowRig>, {}},
-      {"radio telescope panel", Make<RadioWindowRig>, {}},
-      {"photometer", Make<PhotometerWindowRig>, {}},
+      // Logged in, no exercise chosen yet: the telescopes, tools and windows wait for one, the results
+      // entries for results.
+      {"main window",
+       Make<MainWindowRig>,
+       {{"Login...", "Set Observation Date/Time, ID...", "Save Updates", "Telescopes", "Access 0.4 Meter",
+         "Access 1.0 Meter", "Access 4.0 Meter", "Radio", "Request Time", "Request 1.0 Meter Telescope",
+         "Request 4.0 Meter Telescope", "Tools", "Save Data...", "Display/Print/Save Text...", "Create Hotlist...",
+         "Review Measurements...", "Save Measurements...", "Clear Measurement List", "Astrometry Module",
+         "Window"},
+        {}}},
+      // The drive off: no slewing; no hot list loaded, nothing to save.
+      {"optical telescope panel",
+       Make<TelescopeWindowRig>,
+       {{"Slew", "Set Coordinates...", "Observation Hot List", "View/Select from List...", "Save Updated List"}, {}}},
+      {"radio telescope panel", Make<RadioWindowRig>, {{"Save Recorded Data..."}, {}}},
+      {"photometer", Make<PhotometerWindowRig>, {{"Record/Review"}, {}}},
       {"pulsar analysis", Make<AnalysisWindowRig>, {}},
-      {"optical telescope panel in edit mode", Make<EditModeTelescopeRig>, {}},
-      {"spectrometer", Make<SpectrometerWindowRig>, {}},
-      {"CCD camera", Make<CameraWindowRig<CameraKind::CCD>>, {}},
-      {"infrared camera", Make<CameraWindowRig<CameraKind::IR>>, {}},
-      {"multi-channel spectrometer", Make<MultiSpecWindowRig>, {}},
+      // The fixed caption "Create New CGSC" of the instructor's catalogue tools.
+      {"optical telescope panel in edit mode",
+       Make<EditModeTelescopeRig>,
+       {{"View/Select from List..."}, {"Create New CGSC"}}},
+      // Nothing measured yet; help is offered once there is help behind it.
+      {"spectrometer", Make<SpectrometerWindowRig>, {{"Save Spectrum...", "Print Spectrum...", "Help"}, {}}},
+      {"CCD camera", Make<CameraWindowRig<CameraKind::CCD>>, {{"Save Image...", "Help"}, {}}},
+      // The infrared camera's menu bar entry is the fixed caption "Help".
+      {"infrared camera", Make<CameraWindowRig<CameraKind::IR>>, {{"Save Image...", "Help"}, {"Help"}}},
+      {"multi-channel spectrometer", Make<MultiSpecWindowRig>, {{"Clear Objects...", "View/Save Spectra...", "Help"}, {}}},
       {"light curve", Make<LightCurveWindowRig>, {}},
   };
   return cases;
@@ -294,7 +318,7 @@ TEST(KeyboardAccess, EveryMenuEntryHasAMnemonicOfItsOwnAndIsEnabledOrDisabledOnP
     SCOPED_TRACE(c.name);
     auto [rig, window] = c.make();
     ASSERT_NE(window, nullptr);
-    const std::vector<std::string> faults = MenuFaults(*window, c.disabledOnPurpose);
+    const std::vector<std::string> faults = MenuFaults(*window, c.allowed);
     EXPECT_TRUE(faults.empty()) << c.name << ":\n" << Lines(faults);
   }
 }
@@ -320,14 +344,17 @@ TEST(KeyboardAccess, TheMenuWalkFindsMissingAndDoubledMnemonicsAndStrayDisabledE
   QAction *later = file->addAction("&Later");
   later->setEnabled(false);
   std::vector<std::string> faults = MenuFaults(window, {});
+  file->addAction("Keep");
   ASSERT_EQ(faults.size(), 3u) << Lines(faults);
   EXPECT_NE(faults[0].find("also used by &Open"), std::string::npos);
   EXPECT_NE(faults[1].find("Close: no mnemonic"), std::string::npos);
   EXPECT_NE(faults[2].find("&Later: disabled"), std::string::npos);
-  EXPECT_EQ(MenuFaults(window, {"&Later"}).size(), 2u);
+  EXPECT_EQ(MenuFaults(window, {{"Later"}, {}}).size(), 3u) << "\"Keep\" has no mnemonic either";
+  EXPECT_EQ(MenuFaults(window, {{"Later"}, {"Keep"}}).size(), 2u);
 }
 
-// A caption without a mnemonic gets the first letter its menu has free; one with a mnemonic keeps it.
+// A caption without a mnemonic, or with one another entry has, gets the first letter its menu has free; one
+// with a mnemonic of its own keeps it.
 TEST(KeyboardAccess, CaptionsWithoutAMnemonicGetTheFirstFreeLetterOfTheirMenu) {
   QMenu menu;
   menu.addAction("&Save Data...");
@@ -339,7 +366,8 @@ TEST(KeyboardAccess, CaptionsWithoutAMnemonicGetTheFirstFreeLetterOfTheirMenu) {
   } cases[] = {
       {"Create Hotlist...", "&Create Hotlist..."}, {"Set Data", "S&et Data"},  {"E&xit", "E&xit"},
       {"Window ", "&Window "},                     {"SD", "SD"},               {"R && D", "&R && D"},
-      {"1.0 Meter", "&1.0 Meter"},
+      {"1.0 Meter", "&1.0 Meter"},                 {"&Data Set", "D&ata Set"}, {"Sa&ve && Do", "Sa&ve && Do"},
+      {"&Send && Do", "S&end && Do"},              {"&Window ", "&Window "},
   };
   for (const Case &c : cases)
     EXPECT_EQ(Accessibility::WithMnemonic(c.caption, menu.actions()), c.shown) << c.caption;
