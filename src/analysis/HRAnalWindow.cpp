@@ -29,6 +29,7 @@
 #include "session/Login.h"
 #include "session/Options.h"
 #include "ui/HiDpi.h"
+#include "ui/Accessibility.h"
 #include "ui/Prompter.h"
 #include "ui/NightMode.h"
 
@@ -212,6 +213,10 @@ TIsochroneForm1::TIsochroneForm1(THRDisplayForm1 &owner) : owner_(owner) {
   lay->addWidget(adjustText_);
   auto *close = new QPushButton("Close");
   lay->addWidget(close);
+  for (QScrollBar *bar : {age_, adjust_}) bar->setFocusPolicy(Qt::StrongFocus);
+  age_->setAccessibleName("Log(Age/yrs)");
+  adjust_->setAccessibleName("(B-V) Adjustment");
+  metals_->setAccessibleName("Metallicity");
   connect(age_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_) return;
     owner_.model().SetLogAgeScroll(v);
@@ -295,6 +300,15 @@ THRDisplayForm1::THRDisplayForm1(Prompter &prompter, const OptsRec &opts, const 
   right->addLayout(ebvRow);
   grid->addLayout(right);
   setCentralWidget(central);
+  // The fitting scroll bars move with the arrow keys once Tab has reached them.
+  for (QScrollBar *bar : {dm_, ebv_}) bar->setFocusPolicy(Qt::StrongFocus);
+  dm_->setAccessibleName("Distance modulus V - Mv");
+  ebv_->setAccessibleName("Reddening E(B-V)");
+  Accessibility::Readout(dmText_, "Distance modulus V - Mv");
+  Accessibility::Readout(ebvText_, "Reddening E(B-V)");
+  Accessibility::Readout(canvas_, "Color-magnitude diagram", [this] {
+    return "V - Mv " + dmText_->text() + ", E(B-V) " + ebvText_->text();
+  }, QAccessible::Chart);
   connect(dm_, &QScrollBar::valueChanged, this, [this](int v) {
     if (syncing_) return;
     model_.SetVMinusMvScroll(1500 - v);
@@ -341,6 +355,7 @@ void THRDisplayForm1::SyncFromModel() {
   ebv_->setValue(static_cast<int>(std::lround(model_.EBmV * 100)));
   dmText_->setText(S(FixedText(2, model_.VMinusMv)));
   ebvText_->setText(S(FixedText(2, model_.EBmV)));
+  Accessibility::Refresh(this);
   if (iso_) iso_->SyncFromModel();
   if (params_ && params_->isVisible()) {
     params_->clear();

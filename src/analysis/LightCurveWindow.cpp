@@ -91,7 +91,7 @@ TLtCrvDsplyForm1::TLtCrvDsplyForm1(Prompter &prompter, QWidget *parent) : QMainW
   };
   add("Save as &PNG...", [this] { SaveImageClick(false); });
   add("Save as P&DF...", [this] { SaveImageClick(true); });
-  add("&Print...", [this] { PrintClick(); });
+  add("P&rint...", [this] { PrintClick(); });
   add("&Close", [this] { close(); });
   canvas_ = new Canvas(*this);
   setCentralWidget(canvas_);

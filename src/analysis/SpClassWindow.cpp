@@ -20,6 +20,7 @@
 
 #include "analysis/SpClass.h"
 #include "session/Options.h"
+#include "ui/Accessibility.h"
 #include "ui/KeypadRepeat.h"
 #include "ui/NightMode.h"
 
@@ -235,6 +236,14 @@ TSpClassify::TSpClassify(SpClassify &model, QWidget *parent) : QMainWindow(paren
   side->addLayout(read);
   lay->addLayout(side);
   setCentralWidget(central);
+  standards_->setAccessibleName("Standards");
+  Accessibility::Readout(cursor_, "Cursor at");
+  Accessibility::Readout(intensity_, "Intensity");
+  Accessibility::Readout(band_, "Display");
+  Accessibility::Readout(zoom_, "Zoom");
+  Accessibility::Readout(plot_, "Spectra", [this] {
+    return "Cursor at " + cursor_->text() + ", intensity " + intensity_->text() + ", zoom " + zoom_->text();
+  }, QAccessible::Chart);
 
   auto beepIfNot = [](bool done) {
     if (!done) QApplication::beep();
@@ -324,6 +333,7 @@ void TSpClassify::Refresh() {
   const auto v = model_.CursorIntensity();
   intensity_->setText(v ? QString::number(static_cast<double>(*v), 'f', 3) : QString());
   band_->setText(model_.CursorLambda != 0 ? q(model_.BandText()) : QString());
+  Accessibility::Refresh(this);
   if (lines_ && model_.LineListShown && lines_->currentRow() != model_.LineList.Selected)
     lines_->setCurrentRow(model_.LineList.Selected);
   updating_ = false;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/SpecMeas.h"
+#include "ui/Accessibility.h"
 #include "ui/KeypadRepeat.h"
 #include "ui/NightMode.h"
 
@@ -139,6 +140,9 @@ TZoomDlg::TZoomDlg(SpectrumEngine &model, QWidget *parent) : QDialog(parent), mo
   maxBar_->setValue(static_cast<int>(std::lround((model_.ViewMax - model_.FullMin) / 100)));
   minText_ = new QLabel(this);
   maxText_ = new QLabel(this);
+  for (QScrollBar *bar : {minBar_, maxBar_}) bar->setFocusPolicy(Qt::StrongFocus);
+  minBar_->setAccessibleName("Minimum wavelength");
+  maxBar_->setAccessibleName("Maximum wavelength");
   g->addWidget(new QLabel("Minimum Wavelength (Angstroms):"), 0, 0);
   g->addWidget(minText_, 0, 1);
   g->addWidget(minBar_, 1, 0, 1, 2);
@@ -247,6 +251,16 @@ TSpectrumEngine::TSpectrumEngine(SpectrumEngine &model, QWidget *parent) : QMain
   brow->addStretch(1);
   lay->addLayout(brow);
   setCentralWidget(central);
+  slider_->setAccessibleName("Z slider");
+  Accessibility::Readout(wavelength_, "Wavelength");
+  Accessibility::Readout(intensity_, "Relative intensity");
+  Accessibility::Readout(title_, "Spectrum");
+  Accessibility::Readout(zMant_, "Z");
+  Accessibility::Readout(zExp_, "Z power of ten");
+  Accessibility::Readout(plot_, "Spectrum plot", [this] {
+    return title_->text() + ", Z " + zMant_->text() + " times 10 to the " + zExp_->text() + ", cursor at " +
+           wavelength_->text() + ", relative intensity " + intensity_->text();
+  }, QAccessible::Chart);
 
   connect(slider_, &QSlider::valueChanged, this, [this](int v) {
     if (updating_) return;
@@ -293,6 +307,7 @@ void TSpectrumEngine::Refresh() {
     wavelength_->setText(QString::number(model_.CursorLambda(), 'f', 1));
     intensity_->setText(QString::number(model_.CursorIntensity(), 'f', 3));
   }
+  Accessibility::Refresh(this);
   updating_ = false;
   plot_->update();
 }

@@ -24,7 +24,7 @@ constexpr NakedEyeBuilderInfo kBuilders[kNakedEyeBuilderTypes] = {
     {"From &CFA Redshift Cat... ", "Create Galaxy Catalog from CFA Redshift Catlg", "ZCAT.DAT"},
     {"Create &QSO File...", "Create QSO Catalog from Veron+ (2001), Table1.dat", "TABLE1.DAT"},
     {"Create QS&O Spectrum File...", "Create QSO Spectrum File from Text File", ""},
-    {"&Convert 2MASS PSC Data...", "Convert 2MASS PSC Segment File", ""},
+    {"Con&vert 2MASS PSC Data...", "Convert 2MASS PSC Segment File", ""},
 };
 
 // The lines of a text file (CR LF or LF ends; a last line without an end counts).

@@ -22,6 +22,7 @@
 #include "help/InfoBox.h"
 #include "instruments/CCD_Cam.h"
 #include "ui/NightMode.h"
+#include "ui/Accessibility.h"
 
 namespace stelo {
 
@@ -139,6 +140,15 @@ TCameraWindow::TCameraWindow(Camera &model, QWidget *parent) : QWidget(parent), 
   info_->hide();
   side->addWidget(info_);
   side->addStretch(1);
+  exposure_->setAccessibleName("Exposure");
+  Accessibility::Readout(timerMin_, "Exposure timer minutes");
+  Accessibility::Readout(timerSec_, "Exposure timer seconds");
+  Accessibility::Readout(width_, "Field width (arc min)");
+  Accessibility::Readout(height_, "Field height (arc min)");
+  Accessibility::Readout(status_, "Camera status");
+  Accessibility::Readout(image_, "Camera image", [this] {
+    return status_->text() + ", field " + width_->text() + " by " + height_->text() + " arc minutes";
+  }, QAccessible::Graphic);
 
   // The program's information window shows the notice on top of everything; a camera run without the main
   // window (a test rig) shows it in its own label.
@@ -212,6 +222,7 @@ void TCameraWindow::Refresh() {
   width_->setText(Q(model_.WidthText));
   height_->setText(Q(model_.HeightText));
   status_->setText(Q(model_.StatusText));
+  Accessibility::Refresh(this);
   syncing_ = false;
   SyncTimers();
   image_->update();

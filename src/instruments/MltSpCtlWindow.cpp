@@ -1,5 +1,6 @@
 // The multi-channel spectrometer's control window: a thin view of MultiSpecControl that owns the exposure timer and the list window.
 #include "instruments/MltSpCtlWindow.h"
+#include "ui/Accessibility.h"
 #include "session/Options.h"
 
 #include <QCloseEvent>
@@ -50,7 +51,7 @@ TMultSpCntrl::TMultSpCntrl(MultiSpecControl &model, Prompter &prompter, QWidget 
     if (PrintSelectionField) PrintSelectionField();
   });
   objectsMenu_->addSeparator();
-  objectsMenu_->addAction("&Close Multi-Spec", this, &QWidget::close);
+  objectsMenu_->addAction("C&lose Multi-Spec", this, &QWidget::close);
   viewSave_ = bar->addAction("&View/Save Spectra...", this, [this] { model_.ViewSaveSpectra(); });
   help_ = bar->addAction("&Help", this, [this] {
     if (model_.OnHelp) model_.OnHelp();
@@ -73,6 +74,10 @@ TMultSpCntrl::TMultSpCntrl(MultiSpecControl &model, Prompter &prompter, QWidget 
   objectsText_ = Readout(this);
   grid->addWidget(objectsText_, 4, 1);
   v->addLayout(grid);
+  exposure_->setAccessibleName("Exposure minutes");
+  Accessibility::Readout(timerText_, "Exposure timer");
+  Accessibility::Readout(snText_, "Signal to noise ratio estimate for the faintest object");
+  Accessibility::Readout(objectsText_, "Objects selected");
   auto *buttons = new QHBoxLayout;
   init_ = new QPushButton("&Init", this);
   go_ = new QPushButton("&Go", this);
@@ -146,6 +151,7 @@ void TMultSpCntrl::SyncFromModel() {
   pal.setColor(QPalette::WindowText, model_.TimerRed ? Qt::red : Qt::green);
   timerText_->setPalette(pal);
   light_->setStyleSheet(model_.Selecting ? "QLabel { color: black; background: lime; }" : "");
+  Accessibility::Refresh(this);
   if (model_.TimerOn && !timer_->isActive()) timer_->start(model_.TimerInterval());
   if (!model_.TimerOn && timer_->isActive()) timer_->stop();
 }

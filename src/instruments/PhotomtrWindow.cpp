@@ -19,6 +19,7 @@
 
 #include "instruments/Photomtr.h"
 #include "session/Options.h"
+#include "ui/Accessibility.h"
 #include "ui/Bitmaps.h"
 #include "ui/NightMode.h"
 
@@ -136,6 +137,12 @@ TPhotApertureDlg::TPhotApertureDlg(PhotometerScope &scope, const std::string &pg
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   readout_->setText(model_->Readout());
+  // The scroll bar takes the arrow keys once Tab has brought the focus to it.
+  bar_->setFocusPolicy(Qt::StrongFocus);
+  bar_->setAccessibleName("Aperture diameter");
+  Accessibility::Readout(readout_, "Aperture diameter (arc minutes)",
+                         [this] { return QString::fromStdString(readout_->text()).trimmed(); });
+  Accessibility::Refresh(this);
 }
 
 TPhotApertureDlg::~TPhotApertureDlg() = default;
@@ -145,6 +152,7 @@ std::string TPhotApertureDlg::readout() const { return readout_->text(); }
 void TPhotApertureDlg::ScrollBarChange(int pos) {
   model_->Move(pos);
   readout_->setText(model_->Readout());
+  Accessibility::Refresh(this);
 }
 
 void TPhotApertureDlg::reject() {
@@ -171,6 +179,7 @@ TPhotometer::TPhotometer(Photometer &model, QWidget *parent) : QWidget(parent, Q
 
   counter_ = new TPhotCounter(model_.opts().PgmDir, kCounterDigits, this);
   outer->addWidget(counter_, 0, Qt::AlignHCenter);
+  Accessibility::Readout(counter_, "Counts", [this] { return QString::fromStdString(counter_->text()).trimmed(); });
 
   auto *grid = new QGridLayout;
   int row = 0;
@@ -197,6 +206,7 @@ TPhotometer::TPhotometer(Photometer &model, QWidget *parent) : QWidget(parent, Q
     v->setMinimumWidth(110);
     v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     readouts->addWidget(v, r, c + 1);
+    Accessibility::Readout(v, Accessibility::NameFromCaption(label));
     return v;
   };
   identity_ = addReadout(0, 0, "Object:");
@@ -210,6 +220,7 @@ TPhotometer::TPhotometer(Photometer &model, QWidget *parent) : QWidget(parent, Q
   jd_ = addReadout(8, 0, "JD:");
   raw_ = new QPlainTextEdit(this);
   raw_->setReadOnly(true);
+  raw_->setAccessibleName("Raw counts");
   raw_->setFont(Mono());
   raw_->setFixedWidth(130);
   raw_->setMaximumHeight(110);
@@ -353,6 +364,7 @@ void TPhotometer::Refresh() {
   if (shown > static_cast<int>(m.RawLines.size())) raw_->clear();
   for (size_t i = raw_->document()->isEmpty() ? 0 : raw_->document()->blockCount(); i < m.RawLines.size(); ++i)
     raw_->appendPlainText(Q(m.RawLines[i]));
+  Accessibility::Refresh(this);
   updating_ = false;
   SyncTimer();
 }

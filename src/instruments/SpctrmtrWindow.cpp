@@ -28,6 +28,7 @@
 #include "instruments/Spctrmtr.h"
 #include "session/Options.h"
 #include "ui/NightMode.h"
+#include "ui/Accessibility.h"
 
 namespace stelo {
 
@@ -121,6 +122,9 @@ TSpecRangeDlg::TSpecRangeDlg(OptsRec &opts, Spectrometer *spectrometer, std::fun
     bar->setRange(lo, hi);
     bar->setMinimumWidth(260);
     grid->addWidget(bar, row + 1, 0, 1, 2);
+    bar->setFocusPolicy(Qt::StrongFocus); // the arrow keys move it once Tab has reached it
+    bar->setAccessibleName(Accessibility::NameFromCaption(caption));
+    field->setAccessibleName(Accessibility::NameFromCaption(caption));
   };
   addBar(0, "Minimum Wavelength (Angstroms):", minBar_, minField_, 0, SpecRangeDlg::kMinBarMax);
   addBar(2, "Maximum Wavelength (Angstroms):", maxBar_, maxField_, SpecRangeDlg::kMaxBarMin, SpecRangeDlg::kMaxBarMax);
@@ -206,6 +210,7 @@ TSpectrometer::TSpectrometer(Spectrometer &model, QWidget *parent) : QWidget(par
     v->setMinimumWidth(110);
     v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     readouts->addWidget(v, r, c + 1);
+    Accessibility::Readout(v, Accessibility::NameFromCaption(caption));
     return v;
   };
   object_ = addReadout(0, 0, "Object:", &objectCaption_);
@@ -221,6 +226,9 @@ TSpectrometer::TSpectrometer(Spectrometer &model, QWidget *parent) : QWidget(par
   bottom->addWidget(go_);
   bottom->addWidget(stop_);
   outer->addLayout(bottom);
+  Accessibility::Readout(plot_, "Spectrum", [this] {
+    return "Spectrum of " + object_->text() + ", photon count " + count_->text() + ", signal to noise " + snr_->text();
+  }, QAccessible::Chart);
 
   connect(go_, &QPushButton::clicked, this, [this] {
     if (!model_.Controls.go) return;
@@ -303,6 +311,7 @@ void TSpectrometer::Refresh() {
   count_->setText(QString::number(m.Total));
   average_->setText(QString::number(m.Average()));
   snr_->setText(Q(FixedText(1, m.SignalToNoise())));
+  Accessibility::Refresh(this);
   SyncTimer();
 }
 

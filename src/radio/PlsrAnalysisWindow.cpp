@@ -27,6 +27,7 @@
 #include "foundations/PathUt.h"
 #include "foundations/StringUt.h"
 #include "radio/PlsrSave.h"
+#include "ui/Accessibility.h"
 #include "ui/Prompter.h"
 #include "ui/NightMode.h"
 
@@ -212,6 +213,15 @@ TPlsrAnalysisForm1::TPlsrAnalysisForm1(RcvrDataObj &data, Prompter &prompter, st
   controls->addWidget(refLabel_);
   v->addLayout(controls);
   setCentralWidget(central);
+  panRate_->setAccessibleName("Pan rate");
+  Accessibility::Readout(refLabel_, "Reference time");
+  Accessibility::Readout(zoomLabel_, "Zoom factor");
+  for (int c = 0; c < 3; ++c) {
+    gainSpin_[c]->setAccessibleName(QString("Vertical scale, chart %1").arg(c + 1));
+    Accessibility::Readout(charts_[c], QString("Pulsar data chart %1").arg(c + 1), [this, c] {
+      return cursorBtn_[c]->text() + ", " + horzBtn_[c]->text() + ", vertical scale " + gainLabel_[c]->text();
+    }, QAccessible::Chart);
+  }
 }
 
 void TPlsrAnalysisForm1::ShowProperties() {
@@ -265,6 +275,7 @@ void TPlsrAnalysisForm1::SyncFromModel() {
     panRate_->setValue(model_.PanRate >= 100 ? 3 : model_.PanRate >= 10 ? 2 : 1);
   }
   zoomLabel_->setText(S("Zm Factor " + TrimmedFixedText(3, model_.ZoomFactor)));
+  Accessibility::Refresh(this);
   bool pending = false;
   for (bool p : model_.Pending) pending |= p;
   recordAct_->setEnabled(pending && data_.HasPoints());

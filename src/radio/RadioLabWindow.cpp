@@ -21,6 +21,7 @@
 #include "radio/RcvrWindow.h"
 #include "telescope/HotList.h"
 #include "telescope/HotListWindow.h"
+#include "ui/Accessibility.h"
 #include "ui/Prompter.h"
 #include "ui/SlewKeys.h"
 #include "ui/NightMode.h"
@@ -78,7 +79,7 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   file->addAction("E&xit", this, [this] { close(); });
   QMenu *slew = menuBar()->addMenu("&Slew");
   slewMenu_ = slew;
-  slew->addAction("Set Coordinates...", this, [this] { SetCoordinates(); });
+  slew->addAction("Set &Coordinates...", this, [this] { SetCoordinates(); });
   slewMenuAction_ = slew->menuAction();
   QMenu *window = menuBar()->addMenu("&Window");
   window->addAction("&Observatory (Main) Control Panel", this, [this] {
@@ -136,6 +137,14 @@ TRadioLab::TRadioLab(const RadiOptsRec &opts, DateTimeObj &obsClock, Prompter &p
   mapBox_ = new TAitoffBox(map_, [this] { UpdateMap(); }, central);
   grid->addWidget(mapBox_, 7, 0, 1, 4);
   setCentralWidget(central);
+  Accessibility::Readout(readout_, "Telescope position and time",
+                         [this] { return readout_->text().simplified().replace("   ", ", "); });
+  Accessibility::Readout(pulsarLabel_, "Nearest pulsar");
+  Accessibility::Readout(rateLabel_, "Slew rate");
+  Accessibility::Readout(mapBox_, "Sky map", [this] {
+    return "Telescope at RA " + S(SexagesimalText(1, "h ", "m ", "s", model_.ScopeRA)) + ", Dec " +
+           S(SexagesimalText(0, "° ", "′ ", "″", model_.ScopeDec));
+  }, QAccessible::Graphic);
 
   clockTimer_ = new QTimer(this);
   clockTimer_->setInterval(1000);
@@ -195,6 +204,7 @@ void TRadioLab::SyncFromModel() {
                             ? S("Nearest pulsar " + model_.CurrentPulsar.JName + "  offset " +
                                 FixedText(2, model_.BeamOffset) + " Deg")
                             : QString());
+  Accessibility::Refresh(this);
   if (mapBox_) mapBox_->update();
 }
 

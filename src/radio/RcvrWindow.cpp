@@ -13,6 +13,7 @@
 #include "help/HelpDesk.h"
 #include "radio/PulsarAudio.h"
 #include "ui/NightMode.h"
+#include "ui/Accessibility.h"
 
 namespace stelo {
 
@@ -111,6 +112,13 @@ TRcvr_Form1::TRcvr_Form1(Receivers &model, DateTimeObj &clock, QWidget *parent)
       });
     }
   }
+  volume_->setAccessibleName("Volume");
+  Accessibility::Readout(sweepLabel_, "Sweep");
+  for (int i = 0; i < kMaxChannels; ++i)
+    Accessibility::Readout(channelBox_[i], QString("Receiver channel %1").arg(i + 1), [this, i] {
+      return captionLabel_[i]->text() + ", " + freqLabel_[i]->text() + ", " + incrLabel_[i]->text() + ", " +
+             gainLabel_[i]->text();
+    }, QAccessible::Grouping);
   SyncFromModel();
 }
 
@@ -150,6 +158,7 @@ void TRcvr_Form1::SyncFromModel() {
     channelBox_[i]->setEnabled(!(receiving && model_.Recording()));
   }
   setWindowTitle(S(model_.Caption(0)));
+  Accessibility::Refresh(this);
   update();
 }
 

@@ -54,6 +54,7 @@
 #include "instruments/MltSpCtlWindow.h"
 #include "session/LoginDlg.h"
 #include "telescope/HotList.h"
+#include "ui/Accessibility.h"
 #include "ui/Cursors.h"
 #include "ui/HiDpi.h"
 #include "session/OptionsDlg.h"
@@ -211,6 +212,10 @@ TEnvironment1::TEnvironment1(Prompter &prompter, Platform &platform, QWidget *pa
   layout->addWidget(panel_);
   panel_->setVisible(false);
   setCentralWidget(central);
+  opticalBtn_->setAccessibleName("Optical telescope switch");
+  radioBtn_->setAccessibleName("Radio telescope switch");
+  Accessibility::Readout(statusLabel_, "Observatory status");
+  Accessibility::Readout(picture_, "Observatory", [this] { return windowTitle(); }, QAccessible::Graphic);
   connect(openBtn_, &QPushButton::clicked, this, [this] { Run([this] { env_.OpenDome(); }); });
   connect(closeBtn_, &QPushButton::clicked, this, [this] { Run([this] { env_.CloseDome(); }); });
   connect(opticalBtn_, &QPushButton::clicked, this,
@@ -436,13 +441,14 @@ TEnvironment1::~TEnvironment1() {
 }
 
 QMenu *TEnvironment1::addMenu(QMenu *parent, const std::string &caption) {
-  QMenu *m = parent ? parent->addMenu(q(caption)) : menuBar()->addMenu(q(caption));
+  QMenu *m = parent ? parent->addMenu(Accessibility::WithMnemonic(q(caption), parent->actions()))
+                     : menuBar()->addMenu(Accessibility::WithMnemonic(q(caption), menuBar()->actions()));
   menus_[caption] = m;
   return m;
 }
 
 QAction *TEnvironment1::addAction(QMenu *menu, const std::string &caption, std::function<void()> handler) {
-  QAction *a = menu->addAction(q(caption));
+  QAction *a = menu->addAction(Accessibility::WithMnemonic(q(caption), menu->actions()));
   if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
   actions_[caption] = a;
   return a;
@@ -1006,7 +1012,7 @@ void TEnvironment1::SyncFromModel() {
     if (QAction *a = action(caption)) {
       a->setEnabled(env_.Enabled(caption));
       a->setVisible(env_.Visible(caption));
-      a->setText(q(item.Caption.empty() ? caption : item.Caption));
+      a->setText(Accessibility::WithMnemonic(q(item.Caption.empty() ? caption : item.Caption), a));
     } else if (QMenu *m = menu(caption)) {
       m->setEnabled(env_.Enabled(caption));
       m->menuAction()->setVisible(env_.Visible(caption));
@@ -1034,6 +1040,7 @@ void TEnvironment1::SyncFromModel() {
   radioBtn_->setEnabled(env_.RadioSwitch.Enabled || env_.RadioSwitch.On);
   radioBtn_->setText(env_.RadioSwitch.On ? "On" : "Off");
   statusLabel_->setText(q(env_.StatusText));
+  Accessibility::Refresh(this);
 
   SyncTimer(titleTimer_, env_.TitleTimer, titleStarts_);
   SyncTimer(scopeTimer_, env_.ScopeTimer, scopeStarts_);

@@ -157,7 +157,7 @@ THotListForm1::THotListForm1(HotListObj &model, Prompter &prompter, QWidget *par
   QMenu *listMenu = bar->addMenu("&List");
   slewAct_ = listMenu->addAction("&Slew to Selection", this, &THotListForm1::SlewToSelection1Click);
   listMenu->addSeparator();
-  searchAct_ = listMenu->addAction("&Search...", this, &THotListForm1::Search1Click);
+  searchAct_ = listMenu->addAction("S&earch...", this, &THotListForm1::Search1Click);
   printAct_ = listMenu->addAction("&Print...", this, &THotListForm1::Print1Click);
   printAct_->setCheckable(true);
   saveAct_ = listMenu->addAction("Save &List", this, &THotListForm1::SaveList1Click);

@@ -35,6 +35,7 @@
 #include "telescope/HotList.h"
 #include "telescope/HotListWindow.h"
 #include "telescope/LSSFieldsWindow.h"
+#include "ui/Accessibility.h"
 #include "ui/Bitmaps.h"
 #include "ui/HiDpi.h"
 #include "ui/Prompter.h"
@@ -213,7 +214,7 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   addListAct_ =
       hotListMenu_->addAction("&Add Current Item/Position to List...", this, &TObsrvtry::AddCurrentItem1Click);
   loadListAct_ = hotListMenu_->addAction("&Load Hot List...", this, &TObsrvtry::LoadHotList1Click);
-  saveListAct_ = hotListMenu_->addAction("&Save Updated List", this, &TObsrvtry::SaveUpdatedList1Click);
+  saveListAct_ = hotListMenu_->addAction("Save &Updated List", this, &TObsrvtry::SaveUpdatedList1Click);
   hotListForm_ = new THotListForm1(model_.hotList(), prompter_, this);
   // Made now, once: the dialog's model starts SlewTarget at (0, 0), which must not undo a target set later.
   coordsDlg_ = new TSkyCoordsDlg(prompter_, this);
@@ -273,6 +274,7 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
     label = new QLabel("--", central);
     label->setStyleSheet("font-family: monospace; font-weight: bold;");
     left->addWidget(label);
+    Accessibility::Readout(label, caption);
   };
   addLine("Universal Time", utLabel_);
   addLine("Sidereal Time", lstLabel_);
@@ -362,6 +364,23 @@ TObsrvtry::TObsrvtry(OptsRec &optsWork, DateTimeObj &obsClock, double &clockOffs
   right->addStretch();
   top->addLayout(right);
   setCentralWidget(central);
+  const auto spokenRA = [this] { return Accessibility::Sexagesimal(raDisp_->text(), "h", "m", "s"); };
+  const auto spokenDec = [this] { return Accessibility::Sexagesimal(decDisp_->text(), "°", "′", "″"); };
+  Accessibility::Readout(raDisp_, "Right ascension", spokenRA);
+  Accessibility::Readout(decDisp_, "Declination", spokenDec);
+  Accessibility::Readout(viewWidget_, "Sky view", [=, this] {
+    return scopeName_->text() + ": " + fieldLabel_->text() + ", right ascension " + spokenRA() + ", declination " +
+           spokenDec();
+  }, QAccessible::Graphic);
+  trackingBtn_->setText("&Tracking");
+  accessBtn_->setText("&Access");
+  rateSel_->setAccessibleName("Slew Rate");
+  viewSel_->setAccessibleName("View");
+  instSel_->setAccessibleName("Instrument");
+  const auto lit = [](QLabel *lamp) { return QString(lamp->property("lit").toBool() ? "on" : "off"); };
+  Accessibility::Readout(trackingLamp_, "Tracking lamp", [=, this] { return lit(trackingLamp_); });
+  for (int d = 0; d < 4; ++d)
+    Accessibility::Readout(slewLamps_[d], QString("Slew lamp %1").arg(d + 1), [=, this] { return lit(slewLamps_[d]); });
 
   // Timers.
   clockTimer_ = new QTimer(this);
@@ -444,6 +463,7 @@ void TObsrvtry::SyncFromModel() {
   localLabel_->setText(QString::fromStdString(model_.LocalTimeText));
   dateLabel_->setText(QString::fromStdString(model_.DateText));
   jdLabel_->setText(QString::fromStdString(model_.JDText));
+  Accessibility::Refresh(this);
   syncing_ = false;
   SyncTimers();
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -159,10 +160,14 @@ TEST_F(ObsWindowFixture, MenusOfferOnlyWhatIsBuilt) {
     all.push_back(top);
     collect(top->menu());
   }
-  for (QAction *a : all) {
-    const std::string caption = a->menu() ? a->menu()->title().toStdString() : a->text().toStdString();
-    EXPECT_EQ(w.model().Menus.count(caption), 1u) << caption;
+  // Each entry shown is the one made for a caption of the model (the shown text may carry a mnemonic the
+  // model's caption has not).
+  std::map<const QAction *, std::string> made;
+  for (const auto &[caption, item] : w.model().Menus) {
+    if (QAction *a = w.action(caption)) made[a] = caption;
+    if (QMenu *m = w.menu(caption)) made[m->menuAction()] = caption;
   }
+  for (QAction *a : all) EXPECT_EQ(made.count(a), 1u) << a->text().toStdString();
 
   w.action(ExerciseMenuCaption(ExerciseAllInstruments))->trigger();
   ASSERT_EQ(w.model().Stage, 3);
