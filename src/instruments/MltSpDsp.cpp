@@ -255,18 +255,7 @@ std::array<std::string, 4> MSpecDisplay::PrintReadingLines() const {
 }
 
 std::vector<std::string> MSpecDisplay::PrintHeaderLines(const std::string &now, const LoginRec *login) const {
-  std::vector<std::string> out{now + "     STELO - The Student Telescope Observatory"};
-  if (!opts_.TblNum.empty()) {
-    out.emplace_back();
-    out.push_back("Laboratory Table Number " + opts_.TblNum);
-  }
-  if (login) {
-    out.emplace_back();
-    out.push_back(login->Name1);
-    for (const std::string *name : {&login->Name2, &login->Name3, &login->Name4})
-      if (!name->empty()) out.push_back(*name);
-  }
-  return out;
+  return StationPrintHeader(now, opts_.TblNum, login);
 }
 
 std::string MSpecDisplay::PrintJobTitle(const LoginRec *login) {

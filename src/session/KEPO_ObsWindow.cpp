@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -589,6 +590,10 @@ void TEnvironment1::OpenInstrument(int inst) {
       spectrometer_->OnHelp = [this] { help_->ShowHelpList(env_.OptsWork.SpHlp); };
       spectrometerScope_->OnMainMenus = MainMenusWhileOpen();
       spectrometerWindow_ = std::make_unique<TSpectrometer>(*spectrometer_, nullptr);
+      spectrometerWindow_->PrintHeader = [this] {
+        return StationPrintHeader(QDateTime::currentDateTime().toString(Qt::TextDate).toStdString(),
+                                  env_.OptsWork.TblNum, &env_.Login);
+      };
     }
     spectrometerWindow_->show();
     spectrometerWindow_->raise();

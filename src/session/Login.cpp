@@ -82,6 +82,22 @@ void SetEmptyLoginIdentity(LoginRec &rec) {
 
 bool IsSupervisorName(const std::string &name1) { return EqualIgnoringCase(name1, kSupervisorName); }
 
+std::vector<std::string> StationPrintHeader(const std::string &now, const std::string &tableNumber,
+                                            const LoginRec *login) {
+  std::vector<std::string> out{now + "     STELO - The Student Telescope Observatory"};
+  if (!tableNumber.empty()) {
+    out.emplace_back();
+    out.push_back("Laboratory Table Number " + tableNumber);
+  }
+  if (login) {
+    out.emplace_back();
+    out.push_back(login->Name1);
+    for (const std::string *name : {&login->Name2, &login->Name3, &login->Name4})
+      if (!name->empty()) out.push_back(*name);
+  }
+  return out;
+}
+
 // ---- login dialog ----
 
 LoginEntries OpenLogin(LoginRec &rec, const OptsRec &opts) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundations/DateTime.h"
 #include "foundations/Extended.h"
@@ -59,6 +60,12 @@ void SetEmptyLoginIdentity(LoginRec &rec);
 
 // Name1 is the reserved instructor name, in any case.
 bool IsSupervisorName(const std::string &name1);
+
+// The head of an instrument's printed page: the date and time (as given) with the program's name; after an
+// empty line "Laboratory Table Number " + the table number when one is recorded; after an empty line the
+// first student name and each further non-empty name.
+std::vector<std::string> StationPrintHeader(const std::string &now, const std::string &tableNumber,
+                                            const LoginRec *login);
 
 // ---- The login dialog ("Student Accounting") without its widgets ----
 

@@ -226,5 +226,29 @@ TEST(HelpData, NumbersInTheTextsAgreeWithTheExercises) {
       << Fixed(100 * h0 / 299792.458, 4);
 }
 
+// The reminders the default options name are installed, so quitting shows them instead of a file error,
+// and they fit the quit question (the first 1023 characters are shown).
+TEST(HelpData, TheDefaultRemindersAreInstalledAndFitTheQuitQuestion) {
+  NEEDS_HELP();
+  ScriptedPrompter prompter;
+  FakePlatform platform;
+  OptsObj opts(prompter, platform);
+  opts.SetDefaults();
+  RadiOptsObj radio(prompter);
+  radio.SetDefaults();
+  for (const std::string &name : {opts.Opts().Rmdr, radio.Opts().Rmdr}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(FileExists(kProgramDir + name));
+    const std::vector<std::string> lines = SplitLines(FileText(kProgramDir + name));
+    std::size_t joined = 0;
+    for (const std::string &line : lines) {
+      EXPECT_LE(line.size(), 80u) << line;
+      joined += line.size() + 2;
+    }
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_LE(joined, 1023u);
+  }
+}
+
 } // namespace
 } // namespace stelo
