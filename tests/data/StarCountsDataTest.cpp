@@ -95,9 +95,7 @@ struct CountField {
   std::array<float, 2> cluster; // distance range (pc) of a cluster's members in the field, else {1, 0}
 };
 
-// Disabled while the catalogue fails it: its modelled stars of V 13-15 are about 2.4 times the published counts
-// at the north galactic pole and beside the Pleiades (see the count model's provenance).
-TEST(DataStarCounts, DISABLED_CountsByMagnitudeAtSeveralLatitudesAgainstBahcallSoneira) {
+TEST(DataStarCounts, CountsByMagnitudeAtSeveralLatitudesAgainstBahcallSoneira) {
   STELO_NEEDS_DATA(CatalogueBuilt(), "the star catalogue has not been built (target stelo_data)");
   const bool quick = QuickSky();
   // Away from the bulge (the model holds at |b| >= 20), north and south, at three longitudes. The quick sky

@@ -183,8 +183,11 @@ void DrawPopulationStar(double v, double bDeg, UniformRandom &rng, BuildStar &s)
 // The fraction of giants among the Hipparcos stars within 200 pc by Mv (bins of mvStep from mvFirst).
 std::vector<double> GiantFractionByMv(const std::vector<BuildStar> &hipparcos, double &mvFirst, double &mvStep);
 
-// Star counts: the all-sky mean number of stars per square degree brighter than V.
-double MeanCountBrighterThan(double v);
+// Star counts: stars per square degree brighter than V at galactic (l, b) in degrees, by the Galaxy model of
+// Bahcall & Soneira (1980), eq. B1; meant for |b| >= 20 deg.
+double BahcallSoneiraBrighterThan(double v, double lDeg, double bDeg);
+// The latitude below which the count model holds the counts' shape at this latitude.
+inline constexpr double kCountModelMinLatitude = 20.0;
 
 struct FieldModelReport {
   size_t cells = 0;
