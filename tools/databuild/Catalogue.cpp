@@ -346,13 +346,6 @@ ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, 
   real.shrink_to_fit();
   ReferenceDensity ref;
   ref.Build(byZone);
-  if (!cfg.fullSky) {
-    // The quick build keeps the bright stars, the clusters and everything in its full-depth regions.
-    for (auto &zone : byZone)
-      std::erase_if(zone, [](const BuildStar &s) {
-        return !(s.v <= kQuickBrightLimit || s.clusterStar || InQuickRegion(s.ra, s.dec));
-      });
-  }
 
   std::atomic<int> nextZone{1};
   std::mutex mu;
@@ -376,6 +369,13 @@ ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, 
             ++cellCount;
           }
         cells.clear();
+        if (!cfg.fullSky) {
+          // The quick build keeps the bright stars, the clusters and everything in its full-depth regions. The
+          // real stars go only now, so the cells at a region's edge are filled as in the full build.
+          std::erase_if(zone, [](const BuildStar &s) {
+            return !(s.v <= kQuickBrightLimit || s.clusterStar || InQuickRegion(s.ra, s.dec));
+          });
+        }
         zone.insert(zone.end(), model.begin(), model.end());
         model.clear();
         model.shrink_to_fit();
