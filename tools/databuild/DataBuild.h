@@ -53,7 +53,7 @@ struct SkyDisc {
 inline constexpr std::array<SkyDisc, 3> kQuickRegions{{
     {"Pleiades", 56.75, 24.12, 3.0},
     {"Galactic centre", 266.405, -28.936, 2.0},
-    {"North galactic pole", 192.859, 27.128, 2.0},
+    {"North galactic pole", 192.859, 27.128, 3.0},
 }};
 // In the quick build, real stars down to this V are kept over the whole sky.
 inline constexpr double kQuickBrightLimit = 8.0;
