@@ -51,7 +51,7 @@ TEST_F(CameraRoad, APleiadesImageThroughAccessSavedWithSkyCoordinatesThatFindIts
   ASSERT_NE(scopeAt, nullptr);
   ObsLab &scope = *scopeAt;
   TObsrvtry *panel = w.telescopePanel();
-  SlewTo(scope, 3.7914, 24.05); // south of Alcyone, among the fainter Pleiads
+  SlewTo(scope, 3.7395, 24.07); // west of Alcyone, among the fainter Pleiads
   scope.view().SetViewSelector(0);
   scope.view().SetInstrumentPos(1); // "CCD Camera"
   ASSERT_EQ(scope.view().InstIndex, InstCCD);

@@ -166,11 +166,11 @@ TEST(DataManifest, StarsPerSourceMatchTheBuildWithinOnePercent) {
       {"Hipparcos read", 118217, 118217},
       {"Tycho-2 read", 1754481, 1754481},
       {"Tycho-2 same as Hipparcos", 116529, 116529},
-      {"Hipparcos/Gaia", 41736, 0},
-      {"Tycho-2", 7296, 0},
-      {"Gaia DR2 cluster members", 40433, 0},
-      {"Modelled cluster members", 1962, 0},
-      {"Modelled field stars", 63824, 0},
+      {"Hipparcos/Gaia", 41799, 118217},
+      {"Tycho-2", 7604, 1752957},
+      {"Gaia DR2 cluster members", 40433, 40433},
+      {"Modelled cluster members", 1962, 1962},
+      {"Modelled field stars", 42660, 18162137},
   };
   for (const Expected &e : expected) {
     SCOPED_TRACE(e.source);

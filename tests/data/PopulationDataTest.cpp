@@ -120,12 +120,12 @@ TEST(DataPopulation, GiantFractionOfTenthToTwelfthMagnitudeStarsAgainstHipparcos
   // Full depth near the galactic centre (b = -2) and the north galactic pole in every build.
   struct Case {
     const char *name;
-    double ra, dec, bLo, bHi;
+    double ra, dec, bLo, bHi, half;
   };
-  for (const Case &c : {Case{"plane", 17.761, -28.936, 0, 10}, Case{"pole", 12.857, 27.128, 30, 91}}) {
+  for (const Case &c : {Case{"plane", 17.761, -28.936, 0, 10, 1.2}, Case{"pole", 12.857, 27.128, 30, 91, 2.1}}) {
     SCOPED_TRACE(c.name);
     int n = 0;
-    const double model = ModelGiantFraction(FieldAround(c.ra, c.dec, 1.2), n);
+    const double model = ModelGiantFraction(FieldAround(c.ra, c.dec, c.half), n);
     const double hip = HipparcosGiantFraction(c.bLo, c.bHi);
     std::printf("[ POPULATION ] %s: giants among V 10-12: model %.2f of %d stars, Hipparcos %.2f\n", c.name, model, n,
                 hip);

@@ -95,9 +95,7 @@ struct CountField {
   std::array<float, 2> cluster; // distance range (pc) of a cluster's members in the field, else {1, 0}
 };
 
-// Disabled while the catalogue fails it: its modelled stars of V 13-15 are about 2.4 times the published counts
-// at the north galactic pole and beside the Pleiades (see the count model's provenance).
-TEST(DataStarCounts, DISABLED_CountsByMagnitudeAtSeveralLatitudesAgainstBahcallSoneira) {
+TEST(DataStarCounts, CountsByMagnitudeAtSeveralLatitudesAgainstBahcallSoneira) {
   STELO_NEEDS_DATA(CatalogueBuilt(), "the star catalogue has not been built (target stelo_data)");
   const bool quick = QuickSky();
   // Away from the bulge (the model holds at |b| >= 20), north and south, at three longitudes. The quick sky
@@ -147,6 +145,22 @@ TEST(DataStarCounts, DISABLED_CountsByMagnitudeAtSeveralLatitudesAgainstBahcallS
     compare("V < 15", 0, 15);
   }
   EXPECT_GE(compared, quick ? 6 : 20);
+}
+
+// Where the real catalogues are complete the field-star model must add (almost) nothing: brighter than V 11 towards
+// the north galactic pole the catalogue holds the real stars. Within 1.8 deg of the pole the Hipparcos list and the
+// Tycho-2 subset (complete there) hold 93 different stars of V < 11 (counted from data/sources, Tycho VT taken to V
+// with a mean B - V of 0.75): 9.1 per square degree.
+TEST(DataStarCounts, BrighterThanV11TowardsThePoleTheRealStarsAreNotPaddedWithModelledOnes) {
+  STELO_NEEDS_DATA(CatalogueBuilt(), "the star catalogue has not been built (target stelo_data)");
+  double ra, dec;
+  GalacticToEquatorial(0, 90, ra, dec);
+  const double radius = 1.8;
+  const std::vector<float> v = StarsInDisc(ra, dec, radius, {1, 0});
+  const double area = 2 * std::numbers::pi * (1 - std::cos(radius * kD2R)) / (kD2R * kD2R);
+  const double n = static_cast<double>(std::count_if(v.begin(), v.end(), [](float x) { return x < 11; }));
+  std::printf("[ STAR COUNTS ] north galactic pole, V < 11: %.1f per deg2 (real stars 9.1)\n", n / area);
+  EXPECT_NEAR(n / area, 9.1, 9.1 * 0.15);
 }
 
 } // namespace

@@ -48,13 +48,14 @@ double GalacticLatitude(double raHours, double decDeg) {
 // ---------------------------------------------------------------------------------------------
 // The field-star count model.
 //
-// The model density of a cell is anchored on the real stars around it: the density of catalogue stars
-// with 8 <= V < 10 (where the Hipparcos and Tycho-2 lists are complete over the whole sky) in a coarse
-// cell of about 14 square degrees. Fainter, the counts follow the all-sky mean counts
-// (MeanCountBrighterThan), tilted with galactic latitude b because the counts steepen toward the plane
-// and flatten toward the poles: a factor 10^(kTilt (V - 9) (0.5 - sin|b|)).
+// Fainter than the real catalogues reach, the counts are those of the Galaxy model of Bahcall & Soneira
+// (BahcallSoneiraBrighterThan) at the cell's galactic longitude and latitude. The real stars carry the sky's
+// own structure (clumps, dust lanes) into the model: the counts of a cell are scaled by the density of real
+// catalogue stars with 8 <= V < 10 around it (where the Hipparcos and Tycho-2 lists are complete over the whole
+// sky) over the mean of that density at the cell's galactic latitude. Below |b| = kCountModelMinLatitude the
+// Galaxy model's form no longer holds; there the counts keep their shape at that latitude and their level
+// follows the real stars, so the plane's faint counts rise with its bright ones.
 constexpr double kRefBright = 8.0, kRefFaint = 10.0;
-constexpr double kTilt = 0.08;
 // The model fills the deficit of real stars per fine cell and half-magnitude bin from this V on.
 constexpr double kModelBright = 9.5;
 constexpr double kModelBin = 0.5;
@@ -98,8 +99,13 @@ constexpr Grid kCoarse{kCoarseStrips, kCoarseWidthDeg};
 // Reference densities (stars per square degree with kRefBright <= V < kRefFaint) of the coarse cells.
 struct ReferenceDensity {
   std::vector<std::vector<std::vector<double>>> rho; // [zone][strip][cell]
+  // The mean density over the sky in bands of |b| kBandDeg wide, north and south together.
+  static constexpr double kBandDeg = 2.0;
+  static constexpr int kBands = 45;
+  std::array<double, kBands> byLatitude{};
   void Build(const std::vector<std::vector<BuildStar>> &byZone) {
     rho.assign(kZoneCount + 1, {});
+    std::array<double, kBands> inBand{};
     for (int k = 1; k <= kZoneCount; ++k) {
       rho[k].resize(kCoarse.strips);
       for (int s = 0; s < kCoarse.strips; ++s) rho[k][s].assign(kCoarse.CellsInStrip(k, s), 0.0);
@@ -107,6 +113,7 @@ struct ReferenceDensity {
         if (st.v < kRefBright || st.v >= kRefFaint || st.clusterStar) continue;
         int s = kCoarse.StripOf(k, st.dec);
         rho[k][s][kCoarse.CellOf(k, s, st.ra)] += 1;
+        inBand[std::min(static_cast<int>(std::fabs(GalacticLatitude(st.ra, st.dec)) / kBandDeg), kBands - 1)] += 1;
       }
       for (int s = 0; s < kCoarse.strips; ++s) {
         double lo, hi;
@@ -116,6 +123,19 @@ struct ReferenceDensity {
         for (double &r : rho[k][s]) r = std::max(r / area, 0.3);
       }
     }
+    for (int i = 0; i < kBands; ++i) {
+      double lo = i * kBandDeg * kDegToRad, hi = (i + 1) * kBandDeg * kDegToRad;
+      byLatitude[i] = std::max(inBand[i] / (2 * 2 * kPi * (std::sin(hi) - std::sin(lo)) * kSquareDegreesPerSteradian), 0.3);
+    }
+  }
+  // The mean density at galactic latitude b, linear between the bands' middles.
+  double MeanAtLatitude(double bDeg) const {
+    double x = std::fabs(bDeg) / kBandDeg - 0.5;
+    if (x <= 0) return byLatitude.front();
+    if (x >= kBands - 1) return byLatitude.back();
+    int i = static_cast<int>(x);
+    double t = x - i;
+    return byLatitude[i] * (1 - t) + byLatitude[i + 1] * t;
   }
   double At(int k, double raHours, double dec) const {
     int s = kCoarse.StripOf(k, dec);
@@ -138,23 +158,25 @@ struct ReferenceDensity {
   }
 };
 
-// Model stars per square degree in [m1, m2) for a reference density at galactic latitude b.
-double ModelDensity(double rhoRef, double b, double m1, double m2) {
-  double ref = MeanCountBrighterThan(kRefFaint) - MeanCountBrighterThan(kRefBright);
-  double n = MeanCountBrighterThan(m2) - MeanCountBrighterThan(m1);
-  double tilt = std::pow(10.0, kTilt * (0.5 * (m1 + m2) - 9.0) * (0.5 - std::sin(std::fabs(b) * kDegToRad)));
-  return rhoRef * n / ref * tilt;
+// Model stars per square degree in [m1, m2) at galactic (l, b), for a cell whose real stars of 8 <= V < 10 have
+// the density rhoRef where the sky's mean at its latitude is rhoMean. (Brighter than V 11 the Galaxy model's form
+// falls short of the complete Tycho-2 counts, so there the real stars make the counts and the model adds little.)
+double ModelDensity(double rhoRef, double rhoMean, double l, double b, double m1, double m2) {
+  const double bModel = std::fabs(b) >= kCountModelMinLatitude ? b : std::copysign(kCountModelMinLatitude, b);
+  const double n = BahcallSoneiraBrighterThan(m2, l, bModel) - BahcallSoneiraBrighterThan(m1, l, bModel);
+  return n * rhoRef / rhoMean;
 }
 
 // Fills the deficit of one fine cell; the cell's own generator makes the result independent of threads.
-void FillCell(int k, int s, int c, const std::vector<const BuildStar *> &real, double rhoRef, double limit,
-              bool quick, std::vector<BuildStar> &out, size_t &modelled) {
+void FillCell(int k, int s, int c, const std::vector<const BuildStar *> &real, const ReferenceDensity &ref,
+              double limit, bool quick, std::vector<BuildStar> &out, size_t &modelled) {
   double lo, hi;
   kFine.StripBounds(k, s, lo, hi);
   int n = kFine.CellsInStrip(k, s);
   double ra0 = 24.0 * c / n, ra1 = 24.0 * (c + 1) / n;
   double area = BandArea(lo, hi) / n;
-  double b = GalacticLatitude(0.5 * (ra0 + ra1), 0.5 * (lo + hi));
+  double l, b;
+  EquatorialToGalactic(0.5 * (ra0 + ra1) * 15.0, 0.5 * (lo + hi), l, b);
   if (quick) {
     // Only cells that touch a full-depth region: test the centre and the corners.
     bool any = false;
@@ -173,9 +195,11 @@ void FillCell(int k, int s, int c, const std::vector<const BuildStar *> &real, d
   UniformRandom rng(0x5354454C00000000ull ^ (static_cast<uint64_t>(k) << 40) ^ (static_cast<uint64_t>(s) << 32) ^
                     static_cast<uint64_t>(c));
   const double sinLo = std::sin(lo * kDegToRad), sinHi = std::sin(hi * kDegToRad);
+  const double rhoRef = ref.Smoothed(0.5 * (ra0 + ra1), 0.5 * (lo + hi));
+  const double rhoMean = ref.MeanAtLatitude(std::fabs(b) >= kCountModelMinLatitude ? b : kCountModelMinLatitude);
   for (int bin = 0; bin < nBins; ++bin) {
     double m1 = kModelBright + bin * kModelBin, m2 = m1 + kModelBin;
-    double deficit = ModelDensity(rhoRef, b, m1, m2) * area - observed[bin];
+    double deficit = ModelDensity(rhoRef, rhoMean, l, b, m1, m2) * area - observed[bin];
     if (deficit <= 0) continue;
     int count = static_cast<int>(deficit);
     if (rng.Next() < deficit - count) ++count;
@@ -322,13 +346,6 @@ ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, 
   real.shrink_to_fit();
   ReferenceDensity ref;
   ref.Build(byZone);
-  if (!cfg.fullSky) {
-    // The quick build keeps the bright stars, the clusters and everything in its full-depth regions.
-    for (auto &zone : byZone)
-      std::erase_if(zone, [](const BuildStar &s) {
-        return !(s.v <= kQuickBrightLimit || s.clusterStar || InQuickRegion(s.ra, s.dec));
-      });
-  }
 
   std::atomic<int> nextZone{1};
   std::mutex mu;
@@ -348,14 +365,17 @@ ZoneCounts WriteCatalogue(const BuildConfig &cfg, std::vector<BuildStar> &real, 
         size_t modelled = 0, cellCount = 0;
         for (int s = 0; s < kFine.strips; ++s)
           for (int c = 0; c < static_cast<int>(cells[s].size()); ++c) {
-            double lo, hi;
-            kFine.StripBounds(k, s, lo, hi);
-            int n = kFine.CellsInStrip(k, s);
-            double rho = ref.Smoothed(24.0 * (c + 0.5) / n, 0.5 * (lo + hi));
-            FillCell(k, s, c, cells[s][c], rho, cfg.instrumentLimit, !cfg.fullSky, model, modelled);
+            FillCell(k, s, c, cells[s][c], ref, cfg.instrumentLimit, !cfg.fullSky, model, modelled);
             ++cellCount;
           }
         cells.clear();
+        if (!cfg.fullSky) {
+          // The quick build keeps the bright stars, the clusters and everything in its full-depth regions. The
+          // real stars go only now, so the cells at a region's edge are filled as in the full build.
+          std::erase_if(zone, [](const BuildStar &s) {
+            return !(s.v <= kQuickBrightLimit || s.clusterStar || InQuickRegion(s.ra, s.dec));
+          });
+        }
         zone.insert(zone.end(), model.begin(), model.end());
         model.clear();
         model.shrink_to_fit();

@@ -53,7 +53,7 @@ struct SkyDisc {
 inline constexpr std::array<SkyDisc, 3> kQuickRegions{{
     {"Pleiades", 56.75, 24.12, 3.0},
     {"Galactic centre", 266.405, -28.936, 2.0},
-    {"North galactic pole", 192.859, 27.128, 2.0},
+    {"North galactic pole", 192.859, 27.128, 3.0},
 }};
 // In the quick build, real stars down to this V are kept over the whole sky.
 inline constexpr double kQuickBrightLimit = 8.0;
@@ -183,8 +183,11 @@ void DrawPopulationStar(double v, double bDeg, UniformRandom &rng, BuildStar &s)
 // The fraction of giants among the Hipparcos stars within 200 pc by Mv (bins of mvStep from mvFirst).
 std::vector<double> GiantFractionByMv(const std::vector<BuildStar> &hipparcos, double &mvFirst, double &mvStep);
 
-// Star counts: the all-sky mean number of stars per square degree brighter than V.
-double MeanCountBrighterThan(double v);
+// Star counts: stars per square degree brighter than V at galactic (l, b) in degrees, by the Galaxy model of
+// Bahcall & Soneira (1980), eq. B1; meant for |b| >= 20 deg.
+double BahcallSoneiraBrighterThan(double v, double lDeg, double bDeg);
+// The latitude below which the count model holds the counts' shape at this latitude.
+inline constexpr double kCountModelMinLatitude = 20.0;
 
 struct FieldModelReport {
   size_t cells = 0;

@@ -124,19 +124,24 @@ SpectralTypeCode TypeFromColour(double bv0, bool giant) {
   return best;
 }
 
-// All-sky mean star counts: stars per square degree brighter than V = 0, 1, ..., 16, from the counts of
-// the combined Tycho-2 and UCAC4 catalogues (Han Kleijn, "Counting stars and an empirical formula for
-// estimating the number of stars in an area", hnsky.com/star_count.htm): whole-sky totals divided by
-// 41253 square degrees. Interpolated linearly in log N between whole magnitudes.
-double MeanCountBrighterThan(double v) {
-  static constexpr double kCum[17] = {0.000072722, 0.000339369, 0.001333236, 0.004629966, 0.013526289, 0.042275713,
-                                      0.129105762, 0.400043633, 1.177102271, 3.378542167, 9.282355223, 25.40624924,
-                                      71.65420697, 178.0897147, 417.2815553, 954.7861974, 2154.900589};
-  if (v <= 0) return kCum[0] * std::pow(10.0, 0.6 * v);
-  if (v >= 16) return kCum[16] * std::pow(10.0, 0.33 * (v - 16));
-  int i = static_cast<int>(v);
-  double t = v - i;
-  return std::pow(10.0, std::log10(kCum[i]) * (1 - t) + std::log10(kCum[i + 1]) * t);
+// Star counts of the Galaxy model of Bahcall & Soneira (1980, ApJS 44, 73), in the analytic form of their
+// Appendix B (eq. B1, integrated V counts per square degree): a disc term (C1 = 925, alpha = -0.132,
+// beta = 0.035, delta = 3.0, m* = 15.75) and a spheroid term (C2 = 1050, kappa = -0.180, eta = 0.087,
+// lambda = 2.5, m+ = 17.5), with mu = 0.03 and gamma = 0.36 at V <= 12, 0.09 and 0.04 at V >= 20, linear in
+// between, and sigma = 1.45 - 0.20 cos b cos l. The form reproduces their model (fitted to observed counts)
+// within 15 % at |b| >= 20 deg and is not meant for lower latitudes, where the disc term diverges.
+double BahcallSoneiraBrighterThan(double v, double lDeg, double bDeg) {
+  constexpr double kD2R = 3.14159265358979323846 / 180.0;
+  const double l = lDeg * kD2R, b = std::fabs(bDeg) * kD2R;
+  const double mu = v <= 12 ? 0.03 : v >= 20 ? 0.09 : 0.03 + 0.0075 * (v - 12);
+  const double gamma = v <= 12 ? 0.36 : v >= 20 ? 0.04 : 0.36 - 0.04 * (v - 12);
+  const double sigma = 1.45 - 0.20 * std::cos(b) * std::cos(l);
+  const double disc = 925 * std::pow(10.0, 0.035 * (v - 15.75)) / std::pow(1 + std::pow(10.0, -0.132 * (v - 15.75)), 3.0) /
+                      std::pow(std::sin(b) - mu * std::cos(b) * std::cos(l), 3 - 5 * gamma);
+  const double spheroid = 1050 * std::pow(10.0, 0.087 * (v - 17.5)) /
+                          std::pow(1 + std::pow(10.0, -0.180 * (v - 17.5)), 2.5) /
+                          std::pow(1 - std::cos(b) * std::cos(l), sigma);
+  return disc + spheroid;
 }
 
 // ---------------------------------------------------------------------------------------------
