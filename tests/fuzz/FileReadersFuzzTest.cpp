@@ -59,6 +59,7 @@
 #include "ui/Cursors.h"
 #include "ui/Prompter.h"
 #include "ui/NightMode.h"
+#include "foundations/ProgramPlaces.h"
 
 namespace stelo::fuzz {
 namespace {
@@ -1423,6 +1424,18 @@ const ReaderRow kReaders[] = {
        const bool on = setting.Read();
        EXPECT_TRUE(setting.Write(!on));
        EXPECT_EQ(setting.Read(), !on);
+       return true;
+     },
+     [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
+    {"SettingsFile",
+     [](Scratch &) {
+       return std::vector<std::string>{"lab_folder=/srv/lab\n", "# lab\r\nother = 1\r\n lab_folder = /home/lab \r\n"};
+     },
+     [](Scratch &, const std::string &bytes, ScriptedPrompter &) {
+       // Any text gives a value from one of its lines: no line break, and found in the text.
+       const std::string value = SettingFromText(bytes, "lab_folder");
+       EXPECT_EQ(value.find('\n'), std::string::npos);
+       EXPECT_NE(bytes.find(value), std::string::npos);
        return true;
      },
      [](Scratch &) { return std::vector<Documented>{}; }, false, 500},
