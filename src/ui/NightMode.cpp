@@ -319,7 +319,7 @@ void Adjust(QMessageBox &box) {
 
 QPalette Palette() {
   const QColor black(0, 0, 0), ground(22, 0, 0), button(48, 0, 0), text(215, 0, 0), bright(255, 0, 0),
-      dim(105, 0, 0), select(120, 0, 0);
+      dim(140, 0, 0), select(120, 0, 0);
   QPalette p;
   for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     const bool off = g == QPalette::Disabled;

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +259,33 @@ TEST_F(NightWindows, AWindowPaintingOnItselfBecomesBlackPaperWithRedInk) {
   EXPECT_GT(qRed(night.pixel(5, 40)), 200) << "red ink";
   NightMode::Set(false);
   EXPECT_EQ(w.grab().toImage(), day);
+}
+
+// A disabled button still shows its caption at night, dimmer than an enabled one but readable.
+TEST_F(NightWindows, ADisabledButtonKeepsAReadableCaption) {
+  QWidget w;
+  auto *on = new QPushButton("Access", &w);
+  auto *off = new QPushButton("Access", &w);
+  on->setGeometry(0, 0, 120, 30);
+  off->setGeometry(0, 40, 120, 30);
+  off->setEnabled(false);
+  w.resize(120, 70);
+  w.show();
+  NightMode::Set(true);
+  const QImage img = w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  NightMode::Set(false);
+  // The caption's contrast: the brightest red inside the button over its face.
+  auto contrast = [&](const QRect &r) {
+    const int face = qRed(img.pixel(r.left() + 6, r.top() + 6));
+    int brightest = 0;
+    for (int y = r.top() + 4; y < r.bottom() - 4; ++y)
+      for (int x = r.left() + 4; x < r.right() - 4; ++x) brightest = std::max(brightest, qRed(img.pixel(x, y)));
+    return brightest - face;
+  };
+  const int enabled = contrast(on->geometry()), disabled = contrast(off->geometry());
+  EXPECT_GT(enabled, 100);
+  EXPECT_GT(disabled, 40) << "the disabled caption disappears into the button";
+  EXPECT_LT(disabled, enabled);
 }
 
 // The telescope panel and the photometer at night, for the eye (only with STELO_SHOTS and a built catalogue).
