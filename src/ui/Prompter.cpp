@@ -1,5 +1,6 @@
 // Qt and scripted implementations of the Prompter.
 #include "ui/Prompter.h"
+#include "foundations/PathUt.h"
 #include "ui/NightMode.h"
 
 #include <QFileDialog>
@@ -79,7 +80,7 @@ std::optional<std::string> QtPrompter::askText(const std::string &caption, const
 }
 
 std::optional<std::string> QtPrompter::chooseDirectory(const std::string &caption, const std::string &start) {
-  QString d = QFileDialog::getExistingDirectory(parent_, q(caption), q(start));
+  QString d = QFileDialog::getExistingDirectory(parent_, q(caption), q(NativePath(start)));
   if (d.isEmpty()) return std::nullopt;
   return d.toStdString();
 }
@@ -105,14 +106,16 @@ std::string QtPrompter::qtFilter(const std::string &filter) {
 
 std::optional<std::string> QtPrompter::chooseOpenFile(const std::string &caption, const std::string &startPath,
                                                       const std::string &filter) {
-  QString f = QFileDialog::getOpenFileName(parent_, q(caption), q(startPath), q(qtFilter(filter)));
+  // The program's names ("Users\ALee\...") become paths of this system, so the dialog shows, and returns,
+  // the folder the file is really in.
+  QString f = QFileDialog::getOpenFileName(parent_, q(caption), q(NativePath(startPath)), q(qtFilter(filter)));
   if (f.isEmpty()) return std::nullopt;
   return f.toStdString();
 }
 
 std::optional<std::string> QtPrompter::chooseSaveFile(const std::string &caption, const std::string &startPath,
                                                       const std::string &filter) {
-  QString f = QFileDialog::getSaveFileName(parent_, q(caption), q(startPath), q(qtFilter(filter)));
+  QString f = QFileDialog::getSaveFileName(parent_, q(caption), q(NativePath(startPath)), q(qtFilter(filter)));
   if (f.isEmpty()) return std::nullopt;
   return f.toStdString();
 }

@@ -3,10 +3,13 @@
 // saving ".DAT" and ".CSV", and loading them back.
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include "ui/Sound.h"
 
 #include "app/RoadFixture.h"
+#include "ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace stelo;
@@ -227,6 +231,43 @@ TEST_F(CreateHotlistRoad, ResultsBecomeAHotListFile) {
   env.Quitting = true;
   prompter.answer(Answer::No);
   w.close();
+}
+
+// The save and open dialogs get the proposed name ("Users\ALee\Observations.DAT", the program's own form)
+// as a path of this system, so the student sees, and the program reports, the folder the file really goes to.
+TEST(ResultsFileDialog, ProposedNameIsShownAsAPathOfThisSystem) {
+  const fs::path dir = test::ScratchDir("results_dialog");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Users" / "ALee");
+  { std::ofstream(dir / "Users" / "ALee" / "Observations.DAT") << "x"; } // the open dialog names an existing file
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  QtPrompter prompter;
+  struct Case {
+    const char *what;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"save", [&] { prompter.chooseSaveFile("Save", "Users\\ALee\\Observations.DAT", "Data Files (*.DAT)|*.DAT"); }},
+      {"open", [&] { prompter.chooseOpenFile("Open", "Users\\ALee\\Observations.DAT", "Data Files (*.DAT)|*.DAT"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+        shown = d->selectedFiles().value(0);
+        d->reject();
+      }
+    });
+    poll.start(10);
+    c.open();
+    poll.stop();
+    EXPECT_EQ(shown.toStdString(), (dir / "Users" / "ALee" / "Observations.DAT").string());
+  }
+  fs::current_path(before);
+  fs::remove_all(dir);
 }
 
 } // namespace
