@@ -83,8 +83,11 @@ TEST_F(ObservatoryRoad, DemonstrationToAlcyoneInTheTelescopeView) {
   // Close everything; the log tells the story.
   panel->close();
   EXPECT_FALSE(env.OpticalSwitch.On);
-  prompter.answer(Answer::Yes); // quit
+  prompter.answer(Answer::Ok); // the installed reminder, then quit
   EXPECT_TRUE(w.close());
+  EXPECT_EQ(prompter.pendingAnswers(), 0u);
+  EXPECT_EQ(prompter.last().caption, "** Exercise Finished? **");
+  EXPECT_EQ(prompter.last().text.rfind("Before you quit this exercise:", 0), 0u) << prompter.last().text;
   std::string log;
   ASSERT_EQ(ReadFileBytes(dataDir() + "KEPOLOG.LOG", log), 0);
   const std::string entries[] = {

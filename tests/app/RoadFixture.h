@@ -89,10 +89,11 @@ protected:
     return &scope;
   }
 
-  // A programmed slew (confirmed) to a position, run to its end.
+  // A programmed slew (confirmed) to a position, run to its end. Test mode slews without asking, so the
+  // answer is only scripted when the question comes (a spare answer would answer a later question).
   void SlewTo(ObsLab &scope, double ra, double dec) {
     SlewTarget = SlewTargetRec{ra, dec};
-    prompter.answer(Answer::Yes);
+    if (!scope.opts().TestMode) prompter.answer(Answer::Yes);
     scope.ProgrammedSlew();
     for (int i = 0; i < 100000 && scope.ProgSlew; ++i) {
       scope.SlewTimerTick();
