@@ -305,9 +305,15 @@ void Environment::SaveUpdates() {
       prompter_.ask("Use As Defaults for All Users?",
                     "Save Updated Parameters in " + defaults + OptsWork.OptsFileName + "?", Icon::Question,
                     Buttons::YesNo) == Answer::Yes) {
+    // A folder that cannot be made is reported with its own cause (access denied, say), not as the
+    // write's "not found" that would follow.
     std::error_code ec;
-    std::filesystem::create_directories(NativePath(defaults), ec); // a failure is reported by the write below
-    bool written = store_->WriteFile(defaults);
+    std::filesystem::create_directories(NativePath(defaults), ec);
+    bool written = false;
+    if (ec && !std::filesystem::is_directory(NativePath(defaults)))
+      ReportOptionsSaveError(prompter_, defaults + OptsWork.OptsFileName, IOResultFromErrno(ec.value()));
+    else
+      written = store_->WriteFile(defaults);
     if (written && radio && !radioStore_->WriteFile(defaults)) {
       ReportOptionsSaveError(prompter_, radioStore_->LastWriteFile, radioStore_->LastWriteResult);
       written = false;
